@@ -1,0 +1,103 @@
+// RAII owners for Windows handles and COM objects. Non-copyable, movable.
+#pragma once
+#include <windows.h>
+#include <oleauto.h>
+
+#include <string_view>
+#include <utility>
+
+namespace tarni::win {
+
+// A kernel handle closed with CloseHandle; both null and INVALID_HANDLE_VALUE
+// count as empty.
+class UniqueHandle {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(HANDLE h) : h_(h) {}
+  ~UniqueHandle() { reset(); }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
+    if (this != &o) reset(std::exchange(o.h_, nullptr));
+    return *this;
+  }
+  HANDLE get() const { return h_; }
+  explicit operator bool() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
+  void reset(HANDLE h = nullptr) {
+    if (*this) CloseHandle(h_);
+    h_ = h;
+  }
+  HANDLE release() { return std::exchange(h_, nullptr); }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+// A registry key closed with RegCloseKey.
+class UniqueKey {
+ public:
+  UniqueKey() = default;
+  explicit UniqueKey(HKEY k) : k_(k) {}
+  ~UniqueKey() { reset(); }
+  UniqueKey(const UniqueKey&) = delete;
+  UniqueKey& operator=(const UniqueKey&) = delete;
+  UniqueKey(UniqueKey&& o) noexcept : k_(std::exchange(o.k_, nullptr)) {}
+  UniqueKey& operator=(UniqueKey&& o) noexcept {
+    if (this != &o) reset(std::exchange(o.k_, nullptr));
+    return *this;
+  }
+  HKEY get() const { return k_; }
+  HKEY* put() { reset(); return &k_; }
+  explicit operator bool() const { return k_ != nullptr; }
+  void reset(HKEY k = nullptr) {
+    if (k_) RegCloseKey(k_);
+    k_ = k;
+  }
+
+ private:
+  HKEY k_ = nullptr;
+};
+
+// A BSTR freed with SysFreeString.
+class UniqueBstr {
+ public:
+  UniqueBstr() = default;
+  explicit UniqueBstr(const wchar_t* text) : s_(SysAllocString(text)) {}
+  ~UniqueBstr() { reset(); }
+  UniqueBstr(const UniqueBstr&) = delete;
+  UniqueBstr& operator=(const UniqueBstr&) = delete;
+  UniqueBstr(UniqueBstr&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+  UniqueBstr& operator=(UniqueBstr&& o) noexcept {
+    if (this != &o) reset(std::exchange(o.s_, nullptr));
+    return *this;
+  }
+  BSTR get() const { return s_; }
+  BSTR* put() { reset(); return &s_; }
+  void reset(BSTR s = nullptr) {
+    if (s_) SysFreeString(s_);
+    s_ = s;
+  }
+  // The text; a null BSTR is the empty text.
+  std::wstring_view view() const { return s_ ? std::wstring_view(s_, SysStringLen(s_)) : std::wstring_view(); }
+
+ private:
+  BSTR s_ = nullptr;
+};
+
+// CoInitializeEx balanced by CoUninitialize only when it succeeded.
+class ComApartment {
+ public:
+  explicit ComApartment(DWORD model = COINIT_APARTMENTTHREADED) : hr_(CoInitializeEx(nullptr, model)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  HRESULT result() const { return hr_; }
+
+ private:
+  HRESULT hr_;
+};
+
+}  // namespace tarni::win
