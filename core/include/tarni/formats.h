@@ -1,0 +1,32 @@
+// Number formatting and the files and addresses the viewer writes: the
+// handoff file, the KML document, the map address and the map page.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarni {
+
+// General format with 15 significant digits: fixed notation for rounded
+// magnitudes from 0.0001 up to below 1e15, otherwise "2.77777777777778E-6".
+// Written with the given decimal separator; a comma then becomes a full stop,
+// any other separator stays.
+std::string FormatCoordinate(double value, std::string_view decimalSeparator = ".");
+
+// Tarni.bin: longitude magnitude then latitude magnitude, IEEE 754 double,
+// little-endian.
+std::array<std::uint8_t, 16> HandoffFileContent(double longitudeMagnitude, double latitudeMagnitude);
+
+// Tarni.kml, complete bytes (UTF-8, no BOM, CR LF after every line).
+std::string KmlDocument(std::string_view lon, std::string_view lat);
+
+// The map service's scheme and host, a build setting.
+std::string_view MapServiceAddress();
+
+std::string MapAddress(std::string_view service, std::string_view lat, std::string_view lon);
+std::string ScriptAddress(std::string_view service);
+// Tarni.html, complete bytes (ASCII, CR LF after every line).
+std::string MapPage(std::string_view service, std::string_view lat, std::string_view lon);
+
+}  // namespace tarni

@@ -1,0 +1,136 @@
+// The coordinate viewer's decisions, independent of the window toolkit:
+// what happens when a field is left or Enter is pressed in it, when a
+// hemisphere letter is clicked, and when one of the three show buttons is
+// pressed. The window implements ViewerView, the Windows layer implements
+// ViewerPlatform and MapShell; native tests use fakes of all three.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarni/coordinates.h"
+
+namespace tarni::viewer {
+
+// The two hemisphere fields.
+enum class Hemisphere { Latitude, Longitude };
+
+// Colour of the base status caption.
+enum class StatusColour { Blue, Red };
+
+// What the presenter needs of the main window. Texts are UTF-8.
+class ViewerView {
+ public:
+  virtual ~ViewerView() = default;
+  virtual std::string FieldText(Field field) const = 0;
+  virtual void SetFieldText(Field field, const std::string& text) = 0;
+  // An ordinary focus change: leaving the focused numeric field runs its exit
+  // handling (the window calls ViewerPresenter::FieldExit).
+  virtual void FocusField(Field field) = 0;
+  virtual void SelectAll(Field field) = 0;
+  virtual std::string HemisphereText(Hemisphere which) const = 0;
+  virtual void SetHemisphereText(Hemisphere which, const std::string& text) = 0;
+  virtual std::string CityNameText() const = 0;
+  virtual void SetCityNameText(const std::string& text) = 0;
+  // lSetuping.
+  virtual void SetStatusCaption(const std::string& text) = 0;
+  virtual void SetStatusColour(StatusColour colour) = 0;
+  // cbLabelIs ticked: Google Maps through the generated page.
+  virtual bool MapPageMode() const = 0;
+  // A modal message box with an OK button; returns when the user closed it.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+// What the presenter needs of the machine. Paths are UTF-8.
+class ViewerPlatform {
+ public:
+  virtual ~ViewerPlatform() = default;
+  // Folder of the viewer's own executable, ending with a path separator.
+  virtual std::string ExeFolder() const = 0;
+  // The system's temporary-files folder, ending with a path separator.
+  virtual std::string TempFolder() const = 0;
+  // Creates or empties the file and writes the bytes; false when it could
+  // not be created, written or closed (the file is closed either way).
+  virtual bool WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
+  // A text value under HKEY_CURRENT_USER; empty when the key or value is
+  // missing or cannot be read.
+  virtual std::string ReadUserRegistryText(const std::string& key, const std::string& value) const = 0;
+  // Starts a process from a command line (no separate program name); false
+  // when it did not start. The process is not waited for.
+  virtual bool StartProcess(const std::string& commandLine) = 0;
+  // The shell's "open" verb on a file or web address, shown normally; false
+  // when the shell reported failure.
+  virtual bool ShellOpen(const std::string& target) = 0;
+  // The user's locale decimal separator.
+  virtual std::string DecimalSeparator() const = 0;
+};
+
+// The map shell as the window's operations see it.
+class MapShell {
+ public:
+  virtual ~MapShell() = default;
+  // Whether the installed-base table holds exactly this name.
+  virtual bool IsBaseInstalled(const std::string& city) const = 0;
+  // Opens the shell's view of the named base and brings its map to the point;
+  // silent when the shell gives no view.
+  virtual void ShowPoint(const std::string& city, double longitude, double latitude) = 0;
+};
+
+// Fixed texts of the viewer.
+inline constexpr const char* kEnterNumberText = "Введите пожалуйста число";
+inline constexpr const char* kInstalledText = "Установлен";
+inline constexpr const char* kNotInstalledText = "Не установлен";
+inline constexpr const char* kHandoffBusyText = "Файл Tarni.bin используется";
+inline constexpr const char* kKmlBusyText = "Файл Tarni.kml используется";
+inline constexpr const char* kPageBusyText = "Файл Tarni.html используется";
+inline constexpr const char* kOutsideCitiesText = "Эти координаты не попадают ни в один из городов базы";
+inline constexpr const char* kNoGoogleEarthText = "У вас не установлена программа GoogleEarth";
+inline constexpr const char* kHandoffFileName = "Tarni.bin";
+inline constexpr const char* kKmlFileName = "Tarni.kml";
+inline constexpr const char* kPageFileName = "Tarni.html";
+inline constexpr const char* kAppPathKey = "Software\\Google\\Google Earth Plus\\autoupdate\\";
+inline constexpr const char* kInstallLocationKey = "Software\\Google\\Google Earth Plus\\";
+
+// "Эти координаты попадают в <city>, но база не установлена".
+std::string BaseMissingText(const std::string& city);
+
+// The Google Earth command line: the quoted executable (folder, a separator
+// when the folder ends with neither "/" nor "\", "googleearth.exe") and the
+// quoted document path. Empty when the folder is empty.
+std::string GoogleEarthCommandLine(const std::string& folder, char separator, const std::string& documentPath);
+
+class ViewerPresenter {
+ public:
+  ViewerPresenter(ViewerView& view, ViewerPlatform& platform, MapShell& shell);
+
+  // Focus left a numeric field.
+  void FieldExit(Field field);
+  // Enter pressed in a numeric field (any shift state).
+  void FieldEnter(Field field);
+  // Click on a hemisphere field, after the focus has moved to it.
+  void HemisphereClick(Hemisphere which);
+  // Recomputes the city from the fields and sets the base status; returns the
+  // text for eCityName (empty when the fields do not form a coordinate).
+  std::string RefreshCityStatus();
+
+  void bbFindClick();
+  void bbFindGoogleClick();
+  void bbFindGoogleMapClick();
+
+ private:
+  EntryTexts ReadEntry() const;
+  void ShowMessage(const std::string& text);
+  // Normalises a field; on failure runs the error path and returns false.
+  bool Normalise(Field field);
+
+  ViewerView& view_;
+  ViewerPlatform& platform_;
+  MapShell& shell_;
+  // True while one of our message boxes is up (and while the error path puts
+  // the focus back): the focus moves that this causes must not run a field's
+  // exit handling again.
+  bool inMessage_ = false;
+};
+
+}  // namespace tarni::viewer

@@ -1,0 +1,190 @@
+// The coordinate viewer's decisions: entry handling, city status and the
+// three ways of showing the position.
+#include "tarni/viewer/presenter.h"
+
+#include "tarni/cities.h"
+#include "tarni/formats.h"
+
+namespace tarni::viewer {
+
+namespace {
+
+constexpr Field kAllFields[] = {
+    Field::LatitudeDegree,  Field::LatitudeMinute,  Field::LatitudeSecond,  Field::LatitudeMSecond,
+    Field::LongitudeDegree, Field::LongitudeMinute, Field::LongitudeSecond, Field::LongitudeMSecond,
+};
+
+// Sets a flag for the lifetime of a scope.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = old_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+}  // namespace
+
+std::string BaseMissingText(const std::string& city) {
+  return "Эти координаты попадают в " + city + ", но база не установлена";
+}
+
+std::string GoogleEarthCommandLine(const std::string& folder, char separator, const std::string& documentPath) {
+  // A double quote cannot be part of a Windows path; a value holding one
+  // would otherwise add arguments of its own to the command line.
+  if (folder.empty() || folder.find('"') != std::string::npos) return {};
+  std::string exe = folder;
+  if (exe.back() != '/' && exe.back() != '\\') exe += separator;
+  exe += "googleearth.exe";
+  return "\"" + exe + "\" \"" + documentPath + "\"";
+}
+
+ViewerPresenter::ViewerPresenter(ViewerView& view, ViewerPlatform& platform, MapShell& shell)
+    : view_(view), platform_(platform), shell_(shell) {}
+
+EntryTexts ViewerPresenter::ReadEntry() const {
+  EntryTexts entry;
+  for (Field field : kAllFields) entry[field] = view_.FieldText(field);
+  entry.latitudeLetter = view_.HemisphereText(Hemisphere::Latitude);
+  entry.longitudeLetter = view_.HemisphereText(Hemisphere::Longitude);
+  return entry;
+}
+
+void ViewerPresenter::ShowMessage(const std::string& text) {
+  // The message box takes the focus from the field being edited; that focus
+  // change must not run the field's exit handling in the middle of ours.
+  FlagScope scope(inMessage_);
+  view_.ShowMessage(text);
+}
+
+bool ViewerPresenter::Normalise(Field field) {
+  const std::string typed = view_.FieldText(field);
+  const Normalised result = NormaliseField(field, typed);
+  if (result.ok) {
+    if (result.text != typed) view_.SetFieldText(field, result.text);
+    return true;
+  }
+  FlagScope scope(inMessage_);
+  view_.ShowMessage(kEnterNumberText);
+  view_.SetFieldText(field, result.text);
+  view_.FocusField(field);
+  view_.SelectAll(field);
+  return false;
+}
+
+void ViewerPresenter::FieldExit(Field field) {
+  if (inMessage_) return;
+  if (!Normalise(field)) return;
+  view_.SetCityNameText(RefreshCityStatus());
+}
+
+void ViewerPresenter::FieldEnter(Field field) {
+  if (inMessage_) return;
+  if (!Normalise(field)) return;
+  view_.FocusField(RuleOf(field).nextOnEnter);
+  view_.SetCityNameText(RefreshCityStatus());
+}
+
+void ViewerPresenter::HemisphereClick(Hemisphere which) {
+  const std::string text = view_.HemisphereText(which);
+  view_.SetHemisphereText(which, which == Hemisphere::Latitude ? ToggleLatitudeLetter(text)
+                                                               : ToggleLongitudeLetter(text));
+  view_.SetCityNameText(RefreshCityStatus());
+}
+
+std::string ViewerPresenter::RefreshCityStatus() {
+  const auto value = SignedCoordinate(ReadEntry());
+  if (!value) {
+    ShowMessage(kEnterNumberText);
+    return {};
+  }
+  std::string city = GetCityName(value->longitude, value->latitude);
+  if (city == kNoCityText) {
+    view_.SetStatusCaption({});
+  } else if (shell_.IsBaseInstalled(city)) {
+    view_.SetStatusColour(StatusColour::Blue);
+    view_.SetStatusCaption(kInstalledText);
+  } else {
+    view_.SetStatusColour(StatusColour::Red);
+    view_.SetStatusCaption(kNotInstalledText);
+  }
+  return city;
+}
+
+void ViewerPresenter::bbFindClick() {
+  const std::string folder = platform_.ExeFolder();
+  const auto magnitudes = CoordinateMagnitudes(ReadEntry());
+  if (!magnitudes) {
+    ShowMessage(kEnterNumberText);
+    return;
+  }
+  const auto bytes = HandoffFileContent(magnitudes->longitude, magnitudes->latitude);
+  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!platform_.WriteWholeFile(folder + kHandoffFileName, content)) ShowMessage(kHandoffBusyText);
+
+  const std::string city = GetCityName(magnitudes->longitude, magnitudes->latitude);
+  if (city == kNoCityText) {
+    ShowMessage(kOutsideCitiesText);
+    return;
+  }
+  if (!shell_.IsBaseInstalled(city)) {
+    ShowMessage(BaseMissingText(city));
+    return;
+  }
+  view_.SetCityNameText(city);
+  shell_.ShowPoint(city, magnitudes->longitude, magnitudes->latitude);
+}
+
+void ViewerPresenter::bbFindGoogleClick() {
+  const std::string folder = platform_.TempFolder();
+  const auto value = SignedCoordinate(ReadEntry());
+  if (!value) {
+    ShowMessage(kEnterNumberText);
+    return;
+  }
+  const std::string separator = platform_.DecimalSeparator();
+  const std::string lon = FormatCoordinate(value->longitude, separator);
+  const std::string lat = FormatCoordinate(value->latitude, separator);
+  const std::string path = folder + kKmlFileName;
+  if (!platform_.WriteWholeFile(path, KmlDocument(lon, lat))) {
+    ShowMessage(kKmlBusyText);
+    return;
+  }
+
+  const std::string fromAppPath =
+      GoogleEarthCommandLine(platform_.ReadUserRegistryText(kAppPathKey, "AppPath"), '/', path);
+  if (!fromAppPath.empty() && platform_.StartProcess(fromAppPath)) return;
+  const std::string fromInstallLocation =
+      GoogleEarthCommandLine(platform_.ReadUserRegistryText(kInstallLocationKey, "InstallLocation"), '\\', path);
+  if (!fromInstallLocation.empty() && platform_.StartProcess(fromInstallLocation)) return;
+
+  if (!platform_.ShellOpen(path)) ShowMessage(kNoGoogleEarthText);
+}
+
+void ViewerPresenter::bbFindGoogleMapClick() {
+  const auto value = SignedCoordinate(ReadEntry());
+  if (!value) {
+    ShowMessage(kEnterNumberText);
+    return;
+  }
+  const std::string separator = platform_.DecimalSeparator();
+  const std::string lon = FormatCoordinate(value->longitude, separator);
+  const std::string lat = FormatCoordinate(value->latitude, separator);
+  const std::string_view service = MapServiceAddress();
+  if (!view_.MapPageMode()) {
+    platform_.ShellOpen(MapAddress(service, lat, lon));
+    return;
+  }
+  const std::string path = platform_.TempFolder() + kPageFileName;
+  if (!platform_.WriteWholeFile(path, MapPage(service, lat, lon))) {
+    ShowMessage(kPageBusyText);
+    return;
+  }
+  platform_.ShellOpen(path);
+}
+
+}  // namespace tarni::viewer
