@@ -1,0 +1,62 @@
+// Running a Windows Installer package: the command line, the log file name,
+// how an exit code is read, the retry rule and the failure messages.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarni::install {
+
+// "<msiexec>" /i "<package>" /l*v "<log>", or nothing when a path cannot be
+// quoted safely (it holds a double quote, ends with a backslash, or is empty).
+// Paths are UTF-8; they are taken whole, never cut.
+std::optional<std::string> InstallCommandLine(std::string_view msiexecPath, std::string_view packagePath,
+                                              std::string_view logPath);
+
+// The file name part of a path: everything after its last backslash, slash
+// or drive colon.
+std::string FileNamePart(std::string_view path);
+// The folder part, up to and including that separator (empty when none).
+std::string FolderPart(std::string_view path);
+
+// Name of a log file for one run of one package: "<package name>.<stamp>.<n>.log",
+// the stamp being the caller's text for the moment of the run (digits), n
+// counting up from 1 until a name is free. Characters that cannot stand in a
+// file name are replaced with '_'.
+std::string LogFileName(std::string_view packagePath, std::string_view stamp, unsigned n);
+
+enum class ExitKind { Success, Cancelled, Busy, Failure };
+
+// 0, 1641 (restart started) and 3010 (restart needed) are success, 1602 the
+// user's cancel, 1618 another installation running; anything else a failure.
+ExitKind ClassifyExitCode(std::uint32_t code);
+
+inline constexpr int kBusyRetries = 3;           // further runs after a 1618
+inline constexpr unsigned kBusyRetryDelayMs = 3000;
+
+// One run of the package: whether the child could be started, and its exit
+// code (or, when it could not be started, the system error code).
+struct RunOutcome {
+  bool started = false;
+  std::uint32_t code = 0;
+  std::string logPath;  // UTF-8; the log this run wrote
+};
+
+struct InstallOutcome {
+  ExitKind kind = ExitKind::Failure;
+  RunOutcome lastRun;
+};
+
+// Runs the package until it is not busy or the retries are used up, sleeping
+// between runs. A child that could not be started is a failure.
+InstallOutcome InstallWithRetry(const std::function<RunOutcome()>& run,
+                                const std::function<void(unsigned ms)>& sleep);
+
+// "Не удалось установить базу города <caption> (код <code>)" and the log line.
+std::string CityFailureMessage(std::string_view caption, const RunOutcome& run);
+// "Не удалось установить оболочку ДубльГИС (код <code>)" and the log line.
+std::string ShellFailureMessage(const RunOutcome& run);
+
+}  // namespace tarni::install

@@ -1,0 +1,43 @@
+// Deployment folders, copy list, shortcut file and copy error texts.
+#include "tarni/install/deployment.h"
+
+#include "tarni/install/package_run.h"
+
+namespace tarni::install {
+
+DeploymentFolders MakeDeploymentFolders(std::string_view installerFolder, std::string_view serverPath) {
+  DeploymentFolders f;
+  f.source = std::string(installerFolder) + "ZERIrededez\\";
+  f.shell = FolderPart(serverPath);
+  f.plugins = f.shell + "Plugins\\";
+  f.viewer = f.plugins + "Tarni Ostrel\\";
+  return f;
+}
+
+const std::array<CopyStep, 5>& CopyList() {
+  static const std::array<CopyStep, 5> steps = {{
+      {"Markolin.dgxpi", Destination::Plugins},
+      {"Tarni.bin", Destination::Viewer},
+      {"Markolin.dll", Destination::Viewer},
+      {"Lokamir.exe", Destination::Viewer},
+      {"point_f.png", Destination::Viewer},
+  }};
+  return steps;
+}
+
+std::optional<std::string> ShortcutPath(std::string_view desktopFolder) {
+  if (desktopFolder.empty()) return std::nullopt;
+  std::string path(desktopFolder);
+  if (path.back() != '\\') path += '\\';
+  return path + kShortcutName;
+}
+
+std::string CannotOpenMessage(std::string_view path, std::string_view systemText) {
+  return "Cannot open file \"" + std::string(path) + "\". " + std::string(systemText);
+}
+
+std::string CannotCreateMessage(std::string_view path, std::string_view systemText) {
+  return "Cannot create file \"" + std::string(path) + "\". " + std::string(systemText);
+}
+
+}  // namespace tarni::install

@@ -1,0 +1,76 @@
+// Pass state and per-entry logic of the city base installation worker.
+#include "tarni/install/worker.h"
+
+namespace tarni::install {
+
+void PassControl::Start() {
+  std::lock_guard lock(mutex_);
+  if (state_ == WorkerState::Idle) next_ = 0;
+  state_ = WorkerState::InPass;
+  wake_.notify_all();
+}
+
+void PassControl::Cancel() {
+  std::lock_guard lock(mutex_);
+  if (state_ == WorkerState::InPass) state_ = WorkerState::Stopped;
+}
+
+WorkerState PassControl::state() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+std::optional<std::size_t> PassControl::TakeEntryLocked() {
+  if (state_ != WorkerState::InPass) return std::nullopt;
+  if (next_ < kInstallerCityCount) return next_++;
+  state_ = WorkerState::Idle;
+  next_ = 0;
+  return std::nullopt;
+}
+
+std::optional<std::size_t> PassControl::TakeEntry() {
+  std::lock_guard lock(mutex_);
+  return TakeEntryLocked();
+}
+
+std::optional<std::size_t> PassControl::WaitForEntry() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (shutdown_) return std::nullopt;
+    if (auto entry = TakeEntryLocked()) return entry;
+    wake_.wait(lock);
+  }
+}
+
+void PassControl::Shutdown() {
+  std::lock_guard lock(mutex_);
+  shutdown_ = true;
+  wake_.notify_all();
+}
+
+bool TickedBoxes::Any() const {
+  for (const auto& box : boxes_)
+    if (box.load()) return true;
+  return false;
+}
+
+void ProcessEntry(PassHost& host, std::size_t index) {
+  if (!host.IsTicked(index)) return;
+  const InstallerCity& city = InstallerCities().at(index);
+  const std::optional<std::string> package = host.FindPackage(city.pattern);
+  if (!package) {
+    host.ReportMissing(index);
+    return;
+  }
+  const InstallOutcome outcome = host.Install(*package);
+  if (outcome.kind == ExitKind::Failure)
+    host.ReportFailure(index, CityFailureMessage(city.caption, outcome.lastRun));
+  else
+    host.Untick(index);
+}
+
+void RunWorker(PassControl& control, PassHost& host) {
+  while (const auto entry = control.WaitForEntry()) ProcessEntry(host, *entry);
+}
+
+}  // namespace tarni::install

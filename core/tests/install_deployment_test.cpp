@@ -1,0 +1,82 @@
+// Deployment folders, copy list, shortcut file and select-all label.
+#include <gtest/gtest.h>
+
+#include "tarni/install/city_list.h"
+#include "tarni/install/deployment.h"
+#include "tarni/install/select_all.h"
+
+using namespace tarni::install;
+
+namespace {
+
+TEST(InstallDeploymentFolders, FollowTheShellExecutable) {
+  const DeploymentFolders f = MakeDeploymentFolders("D:\\medium\\", "C:\\Program Files\\2GIS\\grym.exe");
+  EXPECT_EQ(f.source, "D:\\medium\\ZERIrededez\\");
+  EXPECT_EQ(f.shell, "C:\\Program Files\\2GIS\\");
+  EXPECT_EQ(f.plugins, "C:\\Program Files\\2GIS\\Plugins\\");
+  EXPECT_EQ(f.viewer, "C:\\Program Files\\2GIS\\Plugins\\Tarni Ostrel\\");
+}
+
+TEST(InstallDeploymentFolders, DriveColonEndsTheShellFolder) {
+  const DeploymentFolders f = MakeDeploymentFolders("D:\\", "C:grym.exe");
+  EXPECT_EQ(f.shell, "C:");
+  EXPECT_EQ(f.plugins, "C:Plugins\\");
+  EXPECT_EQ(f.viewer, "C:Plugins\\Tarni Ostrel\\");
+}
+
+TEST(InstallCopyList, DescriptorFirstThenViewerFilesInOrder) {
+  const auto& list = CopyList();
+  const char* files[] = {"Markolin.dgxpi", "Tarni.bin", "Markolin.dll", "Lokamir.exe", "point_f.png"};
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    EXPECT_STREQ(list[i].file, files[i]);
+    EXPECT_EQ(list[i].destination, i == 0 ? Destination::Plugins : Destination::Viewer) << i;
+  }
+}
+
+TEST(InstallShortcutPath, OneBackslashBetweenDesktopAndName) {
+  EXPECT_EQ(ShortcutPath("C:\\Users\\me\\Desktop"), "C:\\Users\\me\\Desktop\\TarniGPS.lnk");
+  EXPECT_EQ(ShortcutPath("C:\\Users\\me\\Desktop\\"), "C:\\Users\\me\\Desktop\\TarniGPS.lnk");
+  EXPECT_EQ(ShortcutPath("C:\\"), "C:\\TarniGPS.lnk");
+  EXPECT_EQ(ShortcutPath(""), std::nullopt);
+}
+
+TEST(InstallCopyErrors, QuoteTheFullPath) {
+  EXPECT_EQ(CannotOpenMessage("D:\\m\\ZERIrededez\\point_f.png", "The system cannot find the file specified."),
+            "Cannot open file \"D:\\m\\ZERIrededez\\point_f.png\". The system cannot find the file specified.");
+  EXPECT_EQ(CannotCreateMessage("C:\\x\\Tarni.bin", "Access denied."), "Cannot create file \"C:\\x\\Tarni.bin\". Access denied.");
+}
+
+TEST(InstallSelectAll, AlternatesCaptionAndBoxes) {
+  SelectAll s;
+  EXPECT_FALSE(s.flag());
+  auto first = s.Click();
+  EXPECT_TRUE(first.tickAll);
+  EXPECT_EQ(first.caption, "Отменить выбор");
+  auto second = s.Click();
+  EXPECT_FALSE(second.tickAll);
+  EXPECT_EQ(second.caption, "Выбрать все города");  // no leading space, unlike the first caption
+  EXPECT_STREQ(kSelectAllInitialCaption, " Выбрать все города");
+}
+
+TEST(InstallerCities, OrderPatternsAndMessages) {
+  const auto& cities = InstallerCities();
+  EXPECT_STREQ(cities.front().checkBox, "cbAstrakhan");
+  EXPECT_STREQ(cities.back().checkBox, "cbChelyabinsk");
+  EXPECT_STREQ(cities[2].pattern, "2GISData_Biysk*.msi");
+  EXPECT_STREQ(cities[10].pattern, "2GISData_N_Novgorod*.msi");
+  EXPECT_STREQ(cities[10].caption, "Нижний Новгород");
+  EXPECT_EQ(MissingBaseMessage(cities[14]), "Базы города Омск нет в каталоге");
+  // Captions in Russian alphabetical order (Cyrillic UTF-8 without Ё sorts
+  // bytewise), and no city word begins another, so no pattern catches a
+  // neighbour's package.
+  for (std::size_t i = 1; i < cities.size(); ++i)
+    EXPECT_LT(std::string(cities[i - 1].caption), std::string(cities[i].caption)) << i;
+  for (const auto& a : cities)
+    for (const auto& b : cities) {
+      if (&a == &b) continue;
+      const std::string stemA = std::string(a.pattern).substr(0, std::string(a.pattern).find('*'));
+      EXPECT_NE(std::string(b.pattern).rfind(stemA, 0), 0u) << a.pattern << " matches " << b.pattern;
+    }
+}
+
+}  // namespace
