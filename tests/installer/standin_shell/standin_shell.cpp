@@ -1,0 +1,84 @@
+// Stand-in for the 2GIS map shell's executable, the program that the shell's
+// COM class names as its local server. The stand-in shell package installs it
+// and registers it; the installer is expected to start it once after a
+// successful installation and to wait until it ends.
+//
+// Every start appends "start <command line>" to "standin_shell.log" beside the
+// executable, and every end appends "end". The program shows a small window
+// of class "TarniStandinShell" and ends when that window is closed, or after
+// TARNI_STANDIN_SHELL_MS milliseconds (default 20000), so that it never
+// outlives a test.
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::wstring LogPath() {
+  wchar_t path[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  std::wstring folder(path, n);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"standin_shell.log";
+}
+
+void Record(const std::wstring& line) {
+  const std::wstring text = line + L"\r\n";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
+  HANDLE file = CreateFileW(LogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+UINT Lifetime() {
+  wchar_t value[32];
+  const DWORD n = GetEnvironmentVariableW(L"TARNI_STANDIN_SHELL_MS", value, static_cast<DWORD>(std::size(value)));
+  if (n > 0 && n < std::size(value)) {
+    const long ms = wcstol(value, nullptr, 10);
+    if (ms > 0 && ms <= 120000) return static_cast<UINT>(ms);
+  }
+  return 20000;
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_TIMER:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  Record(std::wstring(L"start ") + GetCommandLineW());
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = L"TarniStandinShell";
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(0, wc.lpszClassName, L"Stand-in map shell", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
+                                10, 10, 240, 80, nullptr, nullptr, instance, nullptr);
+  if (window) {
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    SetTimer(window, 1, Lifetime(), nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  Record(L"end");
+  return 0;
+}
