@@ -37,10 +37,12 @@ std::string GoogleEarthCommandLine(const std::string& folder, char separator, co
   // A double quote cannot be part of a Windows path; a value holding one
   // would otherwise add arguments of its own to the command line.
   if (folder.empty() || folder.find('"') != std::string::npos) return {};
-  std::string exe = folder;
-  if (exe.back() != '/' && exe.back() != '\\') exe += separator;
-  exe += "googleearth.exe";
-  return "\"" + exe + "\" \"" + documentPath + "\"";
+  std::string line;
+  line.reserve(folder.size() + documentPath.size() + 24);
+  line.append(1, '"').append(folder);
+  if (folder.back() != '/' && folder.back() != '\\') line.append(1, separator);
+  line.append("googleearth.exe\" \"").append(documentPath).append(1, '"');
+  return line;
 }
 
 ViewerPresenter::ViewerPresenter(ViewerView& view, ViewerPlatform& platform, MapShell& shell)
@@ -76,10 +78,11 @@ bool ViewerPresenter::Normalise(Field field) {
   return false;
 }
 
-void ViewerPresenter::FieldExit(Field field) {
-  if (inMessage_) return;
-  if (!Normalise(field)) return;
+bool ViewerPresenter::FieldExit(Field field) {
+  if (inMessage_) return true;
+  if (!Normalise(field)) return false;
   view_.SetCityNameText(RefreshCityStatus());
+  return true;
 }
 
 void ViewerPresenter::FieldEnter(Field field) {

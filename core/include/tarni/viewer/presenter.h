@@ -104,8 +104,9 @@ class ViewerPresenter {
  public:
   ViewerPresenter(ViewerView& view, ViewerPlatform& platform, MapShell& shell);
 
-  // Focus left a numeric field.
-  void FieldExit(Field field);
+  // Focus left a numeric field. False when the text was not a number: the
+  // message was shown and the focus put back into the field.
+  bool FieldExit(Field field);
   // Enter pressed in a numeric field (any shift state).
   void FieldEnter(Field field);
   // Click on a hemisphere field, after the focus has moved to it.
@@ -117,6 +118,10 @@ class ViewerPresenter {
   void bbFindClick();
   void bbFindGoogleClick();
   void bbFindGoogleMapClick();
+
+  // One of our message boxes is up, or the error path is putting the focus
+  // back: focus changes now are not the user leaving a field.
+  bool Busy() const { return inMessage_; }
 
  private:
   EntryTexts ReadEntry() const;

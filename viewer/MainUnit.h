@@ -1,0 +1,92 @@
+// The viewer's main window TfMain: builds the controls, turns Windows
+// messages into the presenter's handlers and shows what the presenter asks.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "ShellClient.h"
+#include "WinPlatform.h"
+#include "tarni/viewer/presenter.h"
+
+namespace lokamir {
+
+inline constexpr wchar_t kWindowClass[] = L"TfMain";
+inline constexpr wchar_t kTitle[] = L"TarniGPS";
+
+// Shows the standard error box: the program's title, the error icon.
+void ShowErrorBox(HWND owner, const std::wstring& text);
+
+class TfMain final : public tarni::viewer::ViewerView {
+ public:
+  explicit TfMain(HINSTANCE instance);
+  ~TfMain() override;
+  TfMain(const TfMain&) = delete;
+  TfMain& operator=(const TfMain&) = delete;
+
+  // Creates and shows the window; false when that failed.
+  bool Create(int showCommand);
+  HWND Handle() const { return hwnd_; }
+
+  // ViewerView.
+  std::string FieldText(tarni::Field field) const override;
+  void SetFieldText(tarni::Field field, const std::string& text) override;
+  void FocusField(tarni::Field field) override;
+  void SelectAll(tarni::Field field) override;
+  std::string HemisphereText(tarni::viewer::Hemisphere which) const override;
+  void SetHemisphereText(tarni::viewer::Hemisphere which, const std::string& text) override;
+  std::string CityNameText() const override;
+  void SetCityNameText(const std::string& text) override;
+  void SetStatusCaption(const std::string& text) override;
+  void SetStatusColour(tarni::viewer::StatusColour colour) override;
+  bool MapPageMode() const override;
+  void ShowMessage(const std::string& text) override;
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                    DWORD_PTR self);
+  static LRESULT CALLBACK HemisphereProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                         DWORD_PTR self);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleField(HWND hwnd, tarni::Field field, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleHemisphere(HWND hwnd, tarni::viewer::Hemisphere which, UINT message, WPARAM wParam, LPARAM lParam);
+
+  void CreateControls();
+  void FormCreate();
+  void OnCommand(int id, int code);
+  HBRUSH OnColorStatic(HDC dc, HWND control);
+  // Runs the exit handling of the field that just lost the focus, if any;
+  // false when that field's text was not a number.
+  bool RunPendingExit();
+
+  int Scale(int pixels) const;
+  HWND AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, int id, int x,
+                  int y, int width, int height, HFONT font);
+  HWND AddLabel(const wchar_t* text, int id, int x, int y, HFONT font);
+  HFONT MakeFont(const wchar_t* face, int height, bool bold, bool italic);
+  void FitLabel(HWND label);
+
+  HINSTANCE instance_;
+  HWND hwnd_ = nullptr;
+  int dpi_ = 96;
+  WinPlatform platform_;
+  ShellClient shell_;
+  tarni::viewer::ViewerPresenter presenter_;
+
+  std::array<HWND, tarni::kFieldCount> fields_{};
+  HWND latVect_ = nullptr, longVect_ = nullptr, cityName_ = nullptr, status_ = nullptr, labelIs_ = nullptr;
+  HWND lastFocus_ = nullptr;
+  std::optional<tarni::Field> pendingExit_;
+  COLORREF statusColour_ = RGB(0, 0, 0);
+
+  HFONT defaultFont_ = nullptr, headingFont_ = nullptr, fieldFont_ = nullptr, largeFont_ = nullptr,
+        memoFont_ = nullptr;
+  std::array<HIMAGELIST, 4> pictures_{};
+  HBITMAP logo_ = nullptr;
+};
+
+}  // namespace lokamir
