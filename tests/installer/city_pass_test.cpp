@@ -1,0 +1,218 @@
+// The city base installation pass: the bases button, the cancel button and
+// the worker, with stand-in city packages on the medium.
+#include "installer_fixture.h"
+
+#include "tarni/win/text.h"
+
+namespace tarni::test {
+namespace {
+
+using namespace std::chrono_literals;
+using tarni::win::Narrow;
+
+class CityPassTest : public InstallerTest {
+ protected:
+  void SetUp() override {
+    InstallerTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterFakeShell();
+  }
+
+  void Tick(int city) {
+    app_.Click(CityBox(city));
+    ASSERT_TRUE(WaitUntil([&] { return app_.Checked(CityBox(city)); }, 3s)) << Narrow(kCityCaptions[city]);
+  }
+  bool Ticked(int city) const { return app_.Checked(CityBox(city)); }
+  bool WaitUnticked(int city, std::chrono::milliseconds timeout = 60s) const {
+    return WaitUntil([&] { return !app_.Checked(CityBox(city)); }, timeout);
+  }
+  static std::wstring Missing(int city) {
+    return std::wstring(L"Базы города ") + kCityCaptions[city] + L" нет в каталоге";
+  }
+
+  // The slow package as the given city's package; the pass holds in it
+  // until Release().
+  void PutHeldPackage(const std::wstring& name) {
+    PutPackage(L"hold.msi", name);
+    holdFile_ = scratch() + L"hold";
+    ASSERT_TRUE(WriteWholeFile(holdFile_, "hold"));
+  }
+  void StartWithHold() { StartInstaller({{L"TARNI_HOLD_FILE", holdFile_}}); }
+  bool WaitHeld() const {
+    return WaitUntil([&] { return FileExists(holdFile_ + L".entered"); }, 60s);
+  }
+  void Release() const { DeleteFileW(holdFile_.c_str()); }
+  // Whether some log in TEMP names `packageName`.
+  bool LogNames(const std::string& packageName) const {
+    for (const auto& log : Logs())
+      if (ReadWholeFile(log).find(packageName) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(CityPassTest, RefusesWithoutShellAndWithoutTickedBox) {
+  StartInstaller();
+  app_.Click(kSetupBase);
+  ExpectMessage(L"Не выбран ни один город");
+  ShellClassRegistration::Clear();
+  app_.Click(kSetupBase);
+  ExpectMessage(L"Установите сначала оболочку");
+  Tick(kOmsk);
+  app_.Click(kSetupBase);
+  ExpectMessage(L"Установите сначала оболочку");
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
+  EXPECT_TRUE(Ticked(kOmsk));
+}
+
+TEST_F(CityPassTest, ThreeMissingCitiesAreReportedInListOrderEachUntickedOnOk) {
+  StartInstaller();
+  Tick(kUfa);
+  Tick(kAstrakhan);
+  Tick(kKemerovo);
+  app_.Click(kSetupBase);
+  for (int city : {kAstrakhan, kKemerovo, kUfa}) {
+    auto box = app_.WaitMessageBox(20s);
+    ASSERT_TRUE(box) << "no message for " << Narrow(kCityCaptions[city]);
+    EXPECT_EQ(Narrow(Missing(city)), Narrow(box->text));
+    EXPECT_EQ(Narrow(kInstallerCaption), Narrow(box->caption));
+    EXPECT_TRUE(Ticked(city)) << "unticked before OK";
+    ASSERT_TRUE(PressOk(box->window));
+    EXPECT_TRUE(WaitUnticked(city, 5s)) << Narrow(kCityCaptions[city]);
+  }
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+  EXPECT_EQ(" Выбрать все города", Narrow(app_.Text(kSelectAll)));
+  EXPECT_TRUE(Logs().empty());
+}
+
+TEST_F(CityPassTest, InstallsFirstOfTwoMatchesAndNameWithBlanksByFullPath) {
+  PutPackage(L"2GISData_Omsk-1.msi", L"2GISData_Omsk-1.msi");
+  PutPackage(L"2GISData_Omsk-2.msi", L"2GISData_Omsk-2.msi");
+  PutPackage(L"2GISData_Kazan 2010.msi", L"2GISData_Kazan 2010.msi");
+  StartInstaller();
+  Tick(kOmsk);
+  Tick(kKazan);
+  app_.Click(kSetupBase);
+  EXPECT_TRUE(WaitUnticked(kKazan));
+  EXPECT_TRUE(WaitUnticked(kOmsk));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+  EXPECT_TRUE(ProductInstalled(kKazanProduct)) << "the package with blanks in its name did not install";
+  EXPECT_NE(ProductInstalled(kOmsk1Product), ProductInstalled(kOmsk2Product)) << "not exactly one Omsk package ran";
+  // One log per package run, naming the package by its path on the medium.
+  EXPECT_EQ(2u, Logs().size());
+  EXPECT_TRUE(LogNames("\\2GISData_Kazan 2010.msi"));
+  EXPECT_TRUE(LogNames(ProductInstalled(kOmsk1Product) ? "\\2GISData_Omsk-1.msi" : "\\2GISData_Omsk-2.msi"));
+}
+
+TEST_F(CityPassTest, FailingPackageAndMatchingFolderAreReportedAndStayTicked) {
+  PutPackage(L"failing.msi", L"2GISData_Perm.msi");
+  MakeFolders(medium() + L"2GISData_Tomsk_dir.msi");
+  StartInstaller();
+  Tick(kTomsk);
+  Tick(kPerm);
+  app_.Click(kSetupBase);
+
+  auto box = app_.WaitMessageBox(60s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ("Не удалось установить базу города Пермь (код 1603)", Narrow(FirstLine(box->text)));
+  EXPECT_EQ(Narrow(kInstallerCaption), Narrow(box->caption));
+  EXPECT_TRUE(MessageNamesLog(box->text, Logs())) << Narrow(box->text);
+  EXPECT_TRUE(LogNames("\\2GISData_Perm.msi"));
+  ASSERT_TRUE(PressOk(box->window));
+
+  // The folder goes to Windows Installer like a package, which fails on it.
+  box = app_.WaitMessageBox(60s);
+  ASSERT_TRUE(box);
+  const std::string first = Narrow(FirstLine(box->text));
+  EXPECT_EQ(0u, first.rfind("Не удалось установить базу города Томск (код ", 0)) << first;
+  EXPECT_EQ(std::string::npos, first.find("(код 0)")) << first;
+  EXPECT_TRUE(MessageNamesLog(box->text, Logs())) << Narrow(box->text);
+  ASSERT_TRUE(PressOk(box->window));
+
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+  EXPECT_TRUE(Ticked(kPerm));
+  EXPECT_TRUE(Ticked(kTomsk));
+  EXPECT_EQ(2u, Logs().size());
+}
+
+TEST_F(CityPassTest, BoxesTickedDuringPassAndSecondStartWhileInPackage) {
+  PutHeldPackage(L"2GISData_Kemerovo.msi");
+  PutPackage(L"2GISData_Novosibirsk.msi", L"2GISData_Novosibirsk.msi");
+  StartWithHold();
+  Tick(kKemerovo);
+  app_.Click(kSetupBase);
+  ASSERT_TRUE(WaitHeld());
+
+  // The window stays live: a city not yet reached joins this pass, a city
+  // already passed waits for the next one, and a second start changes nothing.
+  Tick(kNovosibirsk);
+  Tick(kAstrakhan);
+  app_.Click(kSetupBase);
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
+  EXPECT_TRUE(Ticked(kKemerovo));
+
+  Release();
+  EXPECT_TRUE(WaitUnticked(kKemerovo));
+  EXPECT_TRUE(WaitUnticked(kNovosibirsk));
+  EXPECT_TRUE(ProductInstalled(kNovosibirskProduct));
+  EXPECT_TRUE(ProductInstalled(kHoldProduct));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1500ms)) << "Астрахань was reached in the same pass";
+  EXPECT_TRUE(Ticked(kAstrakhan));
+  EXPECT_EQ(2u, Logs().size()) << "a package ran twice";
+
+  // The next pass takes the box left ticked.
+  app_.Click(kSetupBase);
+  ExpectMessage(Missing(kAstrakhan));
+  EXPECT_TRUE(WaitUnticked(kAstrakhan, 5s));
+}
+
+TEST_F(CityPassTest, CancelStopsBeforeTheNextCityAndStartResumesThePass) {
+  PutHeldPackage(L"2GISData_Astrakhan.msi");
+  StartWithHold();
+  Tick(kAstrakhan);
+  Tick(kBarnaul);
+  app_.Click(kSetupBase);
+  ASSERT_TRUE(WaitHeld());
+  app_.Click(kCancelSetupGISData);
+  EXPECT_TRUE(app_.NoMessageBoxFor(300ms));
+  Release();
+  // The package in hand ends on its own; no further city is taken.
+  ASSERT_TRUE(WaitUntil([&] { return ProductInstalled(kHoldProduct); }, 30s));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1500ms)) << "the pass went on after cancel";
+  EXPECT_TRUE(Ticked(kBarnaul));
+
+  // With no box ticked a start is refused and the pass stays stopped.
+  app_.Click(CityBox(kBarnaul));
+  ASSERT_TRUE(WaitUnticked(kBarnaul, 3s));
+  if (Ticked(kAstrakhan)) app_.Click(CityBox(kAstrakhan));
+  ASSERT_TRUE(WaitUnticked(kAstrakhan, 3s));
+  app_.Click(kSetupBase);
+  ExpectMessage(L"Не выбран ни один город");
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
+
+  // A start goes on with the next city.
+  Tick(kBarnaul);
+  app_.Click(kSetupBase);
+  ExpectMessage(Missing(kBarnaul));
+  EXPECT_TRUE(WaitUnticked(kBarnaul, 5s));
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
+  EXPECT_EQ(1u, Logs().size());
+}
+
+TEST_F(CityPassTest, ClosingDuringPassEndsTheProgram) {
+  PutHeldPackage(L"2GISData_Kemerovo.msi");
+  StartWithHold();
+  Tick(kKemerovo);
+  Tick(kUfa);
+  app_.Click(kSetupBase);
+  ASSERT_TRUE(WaitHeld());
+  app_.Close();
+  auto code = app_.WaitExit(10s);
+  ASSERT_TRUE(code) << "the program did not end while a package was installing";
+  EXPECT_EQ(0u, *code);
+  Release();
+  // The package goes on as a process of its own and ends.
+  EXPECT_TRUE(WaitUntil([&] { return ProductInstalled(kHoldProduct); }, 30s));
+}
+
+}  // namespace
+}  // namespace tarni::test

@@ -1,0 +1,192 @@
+// Deploying the viewer and the maker's plug-in into the shell's plug-in
+// folder, with the desktop shortcut.
+#include "installer_fixture.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <wrl/client.h>
+
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
+
+namespace tarni::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Microsoft::WRL::ComPtr;
+using tarni::win::Narrow;
+using tarni::win::SystemErrorText;
+
+constexpr wchar_t kDeployed[] = L"Программа GPS навигации установлена";
+constexpr wchar_t kDescription[] = L"Программа для определения положения по GPS координатам";
+constexpr const wchar_t* kViewerFiles[] = {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png"};
+constexpr DWORD kCarried = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+ULONGLONG LastWrite(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+void SetLastWrite(const std::wstring& path, WORD year, WORD second) {
+  SYSTEMTIME local{year, 3, 0, 4, 5, 6, second, 500};
+  FILETIME localTime, utc;
+  SystemTimeToFileTime(&local, &localTime);
+  LocalFileTimeToFileTime(&localTime, &utc);
+  tarni::win::UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &utc));
+}
+
+bool Writable(const std::wstring& path) {
+  tarni::win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  return static_cast<bool>(file);
+}
+
+struct Shortcut {
+  std::wstring target;
+  std::wstring description;
+};
+
+std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
+  tarni::win::ComApartment apartment;
+  ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return std::nullopt;
+  ComPtr<IPersistFile> file;
+  if (FAILED(link.As(&file)) || FAILED(file->Load(path.c_str(), STGM_READ))) return std::nullopt;
+  Shortcut shortcut;
+  wchar_t text[MAX_PATH * 2] = {};
+  if (SUCCEEDED(link->GetPath(text, static_cast<int>(std::size(text)), nullptr, SLGP_RAWPATH))) shortcut.target = text;
+  text[0] = 0;
+  if (SUCCEEDED(link->GetDescription(text, static_cast<int>(std::size(text))))) shortcut.description = text;
+  return shortcut;
+}
+
+class DeploymentTest : public InstallerTest {
+ protected:
+  void SetUp() override {
+    InstallerTest::SetUp();
+    if (HasFatalFailure()) return;
+    desktop_ = scratch() + L"Desktop\\";
+    MakeFolders(desktop_);
+    redirect_.emplace(desktop_.substr(0, desktop_.size() - 1));
+    wchar_t named[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT, named);
+    ASSERT_EQ(0, _wcsicmp(named, desktop_.substr(0, desktop_.size() - 1).c_str()))
+        << "the desktop folder cannot be moved for the test: " << Narrow(named);
+    const std::wstring exe = RegisterFakeShell();
+    plugins_ = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Plugins\\";
+    viewer_ = plugins_ + L"Tarni Ostrel\\";
+  }
+  void TearDown() override {
+    InstallerTest::TearDown();
+    redirect_.reset();
+  }
+  std::wstring Link() const { return desktop_ + L"TarniGPS.lnk"; }
+  std::wstring Source(const wchar_t* name) const { return sourceFolder() + name; }
+
+  std::wstring desktop_, plugins_, viewer_;
+  std::optional<DesktopRedirect> redirect_;
+};
+
+TEST_F(DeploymentTest, CopiesFilesWithTimesAndAttributesAndSavesTheShortcut) {
+  // Files as they come from a CD: read-only; others hidden or system.
+  const std::pair<const wchar_t*, DWORD> attributes[] = {
+      {L"Markolin.dgxpi", FILE_ATTRIBUTE_ARCHIVE}, {L"Tarni.bin", FILE_ATTRIBUTE_READONLY},
+      {L"Markolin.dll", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY}, {L"Lokamir.exe", FILE_ATTRIBUTE_READONLY},
+      {L"point_f.png", FILE_ATTRIBUTE_SYSTEM}};
+  WORD second = 7;
+  for (const auto& [name, attribute] : attributes) {
+    SetLastWrite(Source(name), 2019, second);
+    second += 11;
+    ASSERT_TRUE(SetFileAttributesW(Source(name).c_str(), attribute));
+  }
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  ExpectMessage(kDeployed);
+  EXPECT_TRUE(app_.NoMessageBoxFor(300ms));
+
+  for (const auto& [name, attribute] : attributes) {
+    const std::wstring target = (std::wstring(name) == L"Markolin.dgxpi" ? plugins_ : viewer_) + name;
+    SCOPED_TRACE(Narrow(target));
+    ASSERT_TRUE(FileExists(target));
+    EXPECT_EQ(ReadWholeFile(Source(name)), ReadWholeFile(target));
+    const LONGLONG difference = static_cast<LONGLONG>(LastWrite(target) - LastWrite(Source(name)));
+    EXPECT_LE(std::llabs(difference), 20'000'000LL) << "last-write time not carried";
+    const DWORD source = GetFileAttributesW(Source(name).c_str()) & kCarried;
+    EXPECT_EQ(source & ~FILE_ATTRIBUTE_READONLY, GetFileAttributesW(target.c_str()) & kCarried);
+  }
+  EXPECT_TRUE(Writable(viewer_ + L"Tarni.bin")) << "the viewer could not update its handoff file";
+
+  auto shortcut = ReadShortcut(Link());
+  ASSERT_TRUE(shortcut) << "no readable shortcut " << Narrow(Link());
+  EXPECT_EQ(0, _wcsicmp((viewer_ + L"Lokamir.exe").c_str(), shortcut->target.c_str())) << Narrow(shortcut->target);
+  EXPECT_EQ(Narrow(kDescription), Narrow(shortcut->description));
+}
+
+TEST_F(DeploymentTest, SecondDeploymentReplacesFilesAndShortcut) {
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  ExpectMessage(kDeployed);
+  ASSERT_TRUE(FileExists(Link()));
+  ASSERT_TRUE(DeleteFileW(Link().c_str()));
+  ASSERT_TRUE(WriteWholeFile(Source(L"Markolin.dll"), "MZ a newer plug-in library"));
+  ASSERT_TRUE(WriteWholeFile(Source(L"Markolin.dgxpi"), "[Plugin]\r\nName=Markolin\r\nVersion=2\r\n"));
+  ASSERT_TRUE(WriteWholeFile(viewer_ + L"Tarni.bin", std::string(16, '\x7f')));  // the viewer's own write
+  app_.Click(kSetupGPS);
+  ExpectMessage(kDeployed);
+  EXPECT_EQ("MZ a newer plug-in library", ReadWholeFile(viewer_ + L"Markolin.dll"));
+  EXPECT_EQ(ReadWholeFile(Source(L"Markolin.dgxpi")), ReadWholeFile(plugins_ + L"Markolin.dgxpi"));
+  EXPECT_EQ(ReadWholeFile(Source(L"Tarni.bin")), ReadWholeFile(viewer_ + L"Tarni.bin"));
+  EXPECT_TRUE(FileExists(Link()));
+}
+
+TEST_F(DeploymentTest, MissingPictureIsReportedWithItsFullPathAndEndsTheRun) {
+  ASSERT_TRUE(DeleteFileW(Source(L"point_f.png").c_str()));
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  auto box = app_.WaitMessageBox(10s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(Narrow(L"Cannot open file \"" + Source(L"point_f.png") + L"\". " + SystemErrorText(ERROR_FILE_NOT_FOUND)),
+            Narrow(box->text));
+  EXPECT_TRUE(ShowsErrorIcon(box->window));
+  ASSERT_TRUE(PressOk(box->window));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a message followed the error";
+  EXPECT_TRUE(FileExists(plugins_ + L"Markolin.dgxpi"));
+  for (const wchar_t* name : {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe"})
+    EXPECT_TRUE(FileExists(viewer_ + name)) << Narrow(name);
+  EXPECT_FALSE(FileExists(viewer_ + L"point_f.png"));
+  EXPECT_FALSE(FileExists(Link()));
+}
+
+TEST_F(DeploymentTest, ReadOnlyDestinationIsReportedAndEndsTheRun) {
+  MakeFolders(viewer_);
+  ASSERT_TRUE(WriteWholeFile(viewer_ + L"Markolin.dll", "an older library"));
+  ASSERT_TRUE(SetFileAttributesW((viewer_ + L"Markolin.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  auto box = app_.WaitMessageBox(10s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(Narrow(L"Cannot create file \"" + viewer_ + L"Markolin.dll\". " + SystemErrorText(ERROR_ACCESS_DENIED)),
+            Narrow(box->text));
+  EXPECT_TRUE(ShowsErrorIcon(box->window));
+  ASSERT_TRUE(PressOk(box->window));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+  EXPECT_TRUE(FileExists(viewer_ + L"Tarni.bin"));
+  EXPECT_EQ("an older library", ReadWholeFile(viewer_ + L"Markolin.dll"));
+  EXPECT_FALSE(FileExists(viewer_ + L"Lokamir.exe"));
+  EXPECT_FALSE(FileExists(Link()));
+}
+
+TEST_F(DeploymentTest, WithoutShellNothingIsCreated) {
+  ShellClassRegistration::Clear();
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  ExpectMessage(L"Установите сначала оболочку 2GIS");
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
+  EXPECT_TRUE(ItemsIn(plugins_, L"*").empty());
+  EXPECT_FALSE(FileExists(Link()));
+}
+
+}  // namespace
+}  // namespace tarni::test

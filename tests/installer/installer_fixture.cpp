@@ -1,0 +1,403 @@
+// Set-up and take-down for the installer's tests; see installer_fixture.h.
+#include "installer_fixture.h"
+
+#include <msi.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
+
+namespace tarni::test {
+namespace {
+
+using namespace std::chrono_literals;
+using tarni::win::UniqueHandle;
+using tarni::win::UniqueKey;
+
+// A path of the build tree (a host path under Wine) in Windows form.
+std::wstring BuildPath(const char* path) {
+  std::wstring wide = tarni::win::Widen(path);
+  if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
+  for (auto& c : wide)
+    if (c == L'/') c = L'\\';
+  return wide;
+}
+
+const wchar_t* const kStandinProducts[] = {kShellProduct,       kHoldProduct,  kOmsk1Product,  kOmsk2Product,
+                                           kKazanProduct,       kNovosibirskProduct, kFailingProduct};
+
+std::wstring ServerKey() { return std::wstring(kShellClassKey) + L"\\LocalServer32"; }
+
+UniqueKey CreateServerKey(REGSAM view) {
+  UniqueKey key;
+  EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, ServerKey().c_str(), 0, nullptr, 0,
+                                           KEY_SET_VALUE | view, nullptr, key.put(), nullptr));
+  return key;
+}
+
+// Runs msiexec with `arguments` and waits (bounded); its exit code.
+DWORD RunMsiexec(const std::wstring& arguments) {
+  const std::wstring exe = SystemFolder() + L"msiexec.exe";
+  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return GetLastError();
+  CloseHandle(info.hThread);
+  UniqueHandle process(info.hProcess);
+  if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.get(), 1);
+    return WAIT_TIMEOUT;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.get(), &code);
+  return code;
+}
+
+std::atomic<int> scratchCounter{0};
+
+}  // namespace
+
+std::wstring InstallerExe() { return BuildPath(TARNI_INSTALLER_EXE); }
+std::wstring StandinShellExe() { return BuildPath(TARNI_STANDIN_SHELL_EXE); }
+std::wstring PackageFile(const std::wstring& name) { return BuildPath(TARNI_PACKAGES_DIR) + L"\\" + name; }
+std::wstring LokamirExe() {
+  const char* path = TARNI_LOKAMIR_EXE;
+  return *path ? BuildPath(path) : std::wstring();
+}
+
+bool FileExists(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return {};
+  std::string content;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
+  return content;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& content) {
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  DWORD written = 0;
+  return WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+         written == content.size();
+}
+
+void CopyOrFail(const std::wstring& from, const std::wstring& to) {
+  ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE))
+      << tarni::win::Narrow(from) << " -> " << tarni::win::Narrow(to) << ": error " << GetLastError();
+}
+
+void MakeFolders(const std::wstring& path) {
+  for (size_t i = path.find(L'\\', 3); i != std::wstring::npos; i = path.find(L'\\', i + 1))
+    CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+  CreateDirectoryW(path.c_str(), nullptr);
+}
+
+void RemoveTree(const std::wstring& path) {
+  std::wstring folder = path;
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  if (folder.size() < 4) return;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring item = folder + L"\\" + name;
+      SetFileAttributesW(item.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        RemoveTree(item);
+      else
+        DeleteFileW(item.c_str());
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+  RemoveDirectoryW(folder.c_str());
+}
+
+std::vector<std::wstring> ItemsIn(const std::wstring& folder, const std::wstring& pattern) {
+  std::vector<std::wstring> items;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + pattern).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return items;
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") items.push_back(folder + name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return items;
+}
+
+std::wstring SystemFolder() {
+  wchar_t path[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+  return std::wstring(path, n) + L"\\";
+}
+
+std::wstring ProgramFilesFolder() {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, path);
+  return std::wstring(path) + L"\\";
+}
+
+bool ProductInstalled(const wchar_t* productCode) {
+  return MsiQueryProductStateW(productCode) == INSTALLSTATE_DEFAULT;
+}
+
+void UninstallStandinProducts() {
+  for (const wchar_t* product : kStandinProducts) {
+    for (int attempt = 0; attempt < 10 && ProductInstalled(product); ++attempt) {
+      // 1618: an installation of the test (a held package) is still ending.
+      if (RunMsiexec(std::wstring(L"/x ") + product + L" /qn") != ERROR_INSTALL_ALREADY_RUNNING) break;
+      std::this_thread::sleep_for(500ms);
+    }
+  }
+  RemoveTree(ProgramFilesFolder() + L"Tarni Stand-in Shell");
+  RemoveTree(ProgramFilesFolder() + L"Tarni Stand-in Bases");
+}
+
+void EndStandinShells() {
+  for (int round = 0; round < 3; ++round) {
+    HWND window = FindWindowW(L"TarniStandinShell", nullptr);
+    if (!window) return;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (process && WaitForSingleObject(process.get(), 3000) != WAIT_OBJECT_0) TerminateProcess(process.get(), 1);
+    WaitUntil([&] { return !IsWindow(window); }, 3s);
+  }
+}
+
+// --- Shell class registration ----------------------------------------------
+
+namespace {
+constexpr REGSAM kViews[2] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+}
+
+ShellClassRegistration::ShellClassRegistration() {
+  for (int i = 0; i < 2; ++i) {
+    UniqueKey classKey;
+    saved_[i].classKey = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kShellClassKey, 0, KEY_READ | kViews[i],
+                                       classKey.put()) == ERROR_SUCCESS;
+    UniqueKey serverKey;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ServerKey().c_str(), 0, KEY_READ | kViews[i], serverKey.put()) !=
+        ERROR_SUCCESS)
+      continue;
+    saved_[i].serverKey = true;
+    for (DWORD index = 0;; ++index) {
+      wchar_t name[256];
+      DWORD nameLength = static_cast<DWORD>(std::size(name));
+      DWORD type = 0;
+      DWORD size = 0;
+      if (RegEnumValueW(serverKey.get(), index, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        break;
+      Value value{std::wstring(name, nameLength), type, std::vector<BYTE>(size)};
+      nameLength = static_cast<DWORD>(std::size(name));
+      RegEnumValueW(serverKey.get(), index, name, &nameLength, nullptr, &type, value.data.data(), &size);
+      value.data.resize(size);
+      saved_[i].values.push_back(std::move(value));
+    }
+  }
+  Clear();
+}
+
+ShellClassRegistration::~ShellClassRegistration() {
+  Clear();
+  for (int i = 0; i < 2; ++i) {
+    if (saved_[i].serverKey) {
+      UniqueKey key;
+      if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, ServerKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE | kViews[i], nullptr,
+                          key.put(), nullptr) == ERROR_SUCCESS)
+        for (const auto& v : saved_[i].values)
+          RegSetValueExW(key.get(), v.name.empty() ? nullptr : v.name.c_str(), 0, v.type, v.data.data(),
+                         static_cast<DWORD>(v.data.size()));
+    } else if (!saved_[i].classKey) {
+      // Our class key goes only if nothing else lives under it.
+      RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kShellClassKey, kViews[i], 0);
+    }
+  }
+}
+
+void ShellClassRegistration::Clear() {
+  for (REGSAM view : kViews) {
+    UniqueKey classKey;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kShellClassKey, 0, KEY_ALL_ACCESS | view, classKey.put()) == ERROR_SUCCESS)
+      RegDeleteTreeW(classKey.get(), L"LocalServer32");
+  }
+}
+
+void ShellClassRegistration::SetDefault(DWORD type, const std::wstring& value, REGSAM view) {
+  UniqueKey key = CreateServerKey(view);
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key.get(), nullptr, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+}
+
+void ShellClassRegistration::SetDefaultDword(DWORD value, REGSAM view) {
+  UniqueKey key = CreateServerKey(view);
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegSetValueExW(key.get(), nullptr, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value));
+}
+
+void ShellClassRegistration::SetNamed(const std::wstring& name, const std::wstring& value, REGSAM view) {
+  UniqueKey key = CreateServerKey(view);
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
+                                          reinterpret_cast<const BYTE*>(value.c_str()),
+                                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+}
+
+void ShellClassRegistration::CreateKeyOnly(REGSAM view) { CreateServerKey(view); }
+
+std::optional<std::wstring> ShellClassRegistration::ReadDefault() {
+  UniqueKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ServerKey().c_str(), 0, KEY_READ | KEY_WOW64_64KEY, key.put()) != ERROR_SUCCESS)
+    return std::nullopt;
+  wchar_t value[1024];
+  DWORD size = sizeof value;
+  if (RegGetValueW(key.get(), nullptr, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  return std::wstring(value);
+}
+
+// --- Desktop ------------------------------------------------------------------
+
+namespace {
+constexpr wchar_t kUserShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+}
+
+DesktopRedirect::DesktopRedirect(const std::wstring& folder) {
+  wchar_t value[1024];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
+                   RRF_NOEXPAND, nullptr, value, &size) == ERROR_SUCCESS)
+    old_ = value;
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegSetKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop", REG_EXPAND_SZ, folder.c_str(),
+                            static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))));
+}
+
+DesktopRedirect::~DesktopRedirect() {
+  if (old_)
+    RegSetKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop", REG_EXPAND_SZ, old_->c_str(),
+                    static_cast<DWORD>((old_->size() + 1) * sizeof(wchar_t)));
+  else
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop");
+}
+
+// --- The test base ----------------------------------------------------------
+
+void InstallerTest::SetUp() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  scratch_ = std::wstring(temp) + L"tarni-installer-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(++scratchCounter) + L"\\";
+  RemoveTree(scratch_);
+  medium_ = scratch_ + L"Носитель 1\\";
+  temp_ = scratch_ + L"temp\\";
+  MakeFolders(medium_ + L"data");
+  MakeFolders(sourceFolder());
+  MakeFolders(temp_);
+  // Leftovers of an earlier run that was cut short.
+  EndStandinShells();
+  UninstallStandinProducts();
+  registration_.emplace();
+
+  CopyOrFail(InstallerExe(), medium_ + L"Installer.exe");
+  // The maker's files: any content will do, the viewer is the real one when built.
+  ASSERT_TRUE(WriteWholeFile(sourceFolder() + L"Markolin.dgxpi", "[Plugin]\r\nName=Markolin\r\n"));
+  ASSERT_TRUE(WriteWholeFile(sourceFolder() + L"Tarni.bin", std::string("\x01\x02\x03\x04\x05\x06\x07\x08"
+                                                                          "\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10", 16)));
+  ASSERT_TRUE(WriteWholeFile(sourceFolder() + L"Markolin.dll", "MZ stand-in for the maker's plug-in library"));
+  if (!LokamirExe().empty() && FileExists(LokamirExe()))
+    CopyOrFail(LokamirExe(), sourceFolder() + L"Lokamir.exe");
+  else
+    ASSERT_TRUE(WriteWholeFile(sourceFolder() + L"Lokamir.exe", "MZ stand-in for the viewer"));
+  ASSERT_TRUE(WriteWholeFile(sourceFolder() + L"point_f.png", "\x89PNG\r\n\x1a\n stand-in picture"));
+}
+
+void InstallerTest::TearDown() {
+  if (!holdFile_.empty()) DeleteFileW(holdFile_.c_str());
+  app_.Kill();
+  EndStandinShells();
+  UninstallStandinProducts();
+  registration_.reset();
+  RemoveTree(scratch_);
+}
+
+void InstallerTest::PutShellPackage(const std::wstring& package) {
+  CopyOrFail(PackageFile(package), medium_ + L"data\\" + kShellPackageName);
+}
+
+void InstallerTest::PutPackage(const std::wstring& package, const std::wstring& name) {
+  CopyOrFail(PackageFile(package), medium_ + name);
+}
+
+std::wstring InstallerTest::MakeFakeShell() {
+  const std::wstring folder = scratch_ + L"Shell Folder\\";
+  MakeFolders(folder + L"Plugins");
+  CopyOrFail(StandinShellExe(), folder + L"StandinShell.exe");
+  return folder + L"StandinShell.exe";
+}
+
+std::wstring InstallerTest::RegisterFakeShell() {
+  const std::wstring exe = MakeFakeShell();
+  ShellClassRegistration::SetDefault(REG_SZ, L"\"" + exe + L"\"");
+  return exe;
+}
+
+void InstallerTest::StartInstaller(std::vector<std::pair<std::wstring, std::wstring>> environment) {
+  environment.emplace_back(L"TEMP", temp_.substr(0, temp_.size() - 1));
+  environment.emplace_back(L"TMP", temp_.substr(0, temp_.size() - 1));
+  environment.emplace_back(L"TARNI_STANDIN_SHELL_MS", L"20000");
+  ASSERT_TRUE(app_.Start(medium_ + L"Installer.exe", medium_, environment)) << tarni::win::Narrow(app_.error());
+}
+
+void InstallerTest::ExpectMessage(const std::wstring& text, std::chrono::milliseconds timeout) {
+  auto box = app_.WaitMessageBox(timeout);
+  ASSERT_TRUE(box) << "no message box; expected: " << tarni::win::Narrow(text);
+  EXPECT_EQ(tarni::win::Narrow(text), tarni::win::Narrow(box->text));
+  EXPECT_EQ(tarni::win::Narrow(kInstallerCaption), tarni::win::Narrow(box->caption));
+  EXPECT_TRUE(PressOk(box->window));
+}
+
+std::wstring FirstLine(const std::wstring& text) {
+  const size_t end = text.find_first_of(L"\r\n");
+  return end == std::wstring::npos ? text : text.substr(0, end);
+}
+
+std::wstring AfterFirstLine(const std::wstring& text) {
+  const size_t end = text.find_first_of(L"\r\n");
+  if (end == std::wstring::npos) return {};
+  const size_t start = text.find_first_not_of(L"\r\n", end);
+  return start == std::wstring::npos ? std::wstring() : text.substr(start);
+}
+
+bool MessageNamesLog(const std::wstring& text, const std::vector<std::wstring>& logs) {
+  std::wstring rest = AfterFirstLine(text);
+  CharLowerW(rest.data());
+  for (std::wstring log : logs) {
+    CharLowerW(log.data());
+    if (!log.empty() && rest.find(log) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace tarni::test

@@ -1,0 +1,164 @@
+// What the installer's tests set up around the program and take down again:
+// a scratch folder per test, an install medium built in it, the shell class's
+// registration in the registry, the desktop folder, and the stand-in
+// packages that a test may have installed.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "installer_driver.h"
+
+namespace tarni::test {
+
+// The shell class's local-server registration, relative to HKEY_CLASSES_ROOT
+// (HKLM\Software\Classes here).
+inline constexpr wchar_t kShellClassKey[] = L"Software\\Classes\\CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}";
+inline constexpr wchar_t kShellPackageName[] = L"2GISShell-3.0.2.msi";
+
+// Product codes of the stand-in packages (see packages/*.wxs).
+inline constexpr wchar_t kShellProduct[] = L"{52FFD91A-7997-4ACF-BEEC-FBD49ED4BF74}";
+inline constexpr wchar_t kHoldProduct[] = L"{93E14DCC-1B5E-465A-A5D2-555C95BEB37E}";
+inline constexpr wchar_t kOmsk1Product[] = L"{FBF69F62-0F31-4C89-88C2-9E0CA2DB210A}";
+inline constexpr wchar_t kOmsk2Product[] = L"{1E60B54E-8C37-4232-A45B-83DBBBBA651D}";
+inline constexpr wchar_t kKazanProduct[] = L"{F5B98349-F2F2-4F6B-86D3-EBFF913D45B2}";
+inline constexpr wchar_t kNovosibirskProduct[] = L"{8B6FFB45-EBB5-49CE-8F3F-091BCAAB2D51}";
+inline constexpr wchar_t kFailingProduct[] = L"{25240E13-5EC5-43A7-A696-D2A45DCA8FDD}";
+
+// Captions of the 22 city boxes, in the installer city list order (IDs 311..332).
+inline constexpr const wchar_t* kCityCaptions[kCityCount] = {
+    L"Астрахань", L"Барнаул",  L"Бийск",  L"Екатеринбург", L"Иркутск", L"Казань",   L"Кемерово",     L"Красноярск",
+    L"Курган",    L"Нижневартовск", L"Нижний Новгород", L"Новокузнецк", L"Новосибирск", L"Одесса", L"Омск",
+    L"Пермь",     L"Самара",   L"Тольятти", L"Томск", L"Тюмень", L"Уфа", L"Челябинск"};
+// The box ID of a city by its index in that list.
+inline constexpr int CityBox(int index) { return kFirstCityBox + index; }
+enum City : int { kAstrakhan = 0, kBarnaul = 1, kKazan = 5, kKemerovo = 6, kNovosibirsk = 12, kOmsk = 14,
+                  kPerm = 15, kTomsk = 18, kUfa = 20 };
+
+// Paths of this build, in Windows form.
+std::wstring InstallerExe();
+std::wstring StandinShellExe();
+std::wstring PackageFile(const std::wstring& name);  // a stand-in package of the build
+std::wstring LokamirExe();                           // empty when the viewer is not built
+
+// Files.
+bool FileExists(const std::wstring& path);
+bool FolderExists(const std::wstring& path);
+std::string ReadWholeFile(const std::wstring& path);
+bool WriteWholeFile(const std::wstring& path, const std::string& content);
+void CopyOrFail(const std::wstring& from, const std::wstring& to);
+void MakeFolders(const std::wstring& path);
+void RemoveTree(const std::wstring& path);
+// Full paths of the items in `folder` matching `pattern`.
+std::vector<std::wstring> ItemsIn(const std::wstring& folder, const std::wstring& pattern);
+std::wstring SystemFolder();
+std::wstring ProgramFilesFolder();
+
+// Whether a stand-in product is installed.
+bool ProductInstalled(const wchar_t* productCode);
+// Removes every stand-in product that is installed (msiexec /x, silently).
+void UninstallStandinProducts();
+// Closes the stand-in shell windows and ends their processes.
+void EndStandinShells();
+
+// The shell class's registration in both registry views: saved and cleared
+// when made, restored when destroyed.
+class ShellClassRegistration {
+ public:
+  ShellClassRegistration();
+  ~ShellClassRegistration();
+  ShellClassRegistration(const ShellClassRegistration&) = delete;
+  ShellClassRegistration& operator=(const ShellClassRegistration&) = delete;
+
+  // Writes the LocalServer32 default value (view: KEY_WOW64_64KEY or KEY_WOW64_32KEY).
+  static void SetDefault(DWORD type, const std::wstring& value, REGSAM view = KEY_WOW64_64KEY);
+  static void SetDefaultDword(DWORD value, REGSAM view = KEY_WOW64_64KEY);
+  static void SetNamed(const std::wstring& name, const std::wstring& value, REGSAM view = KEY_WOW64_64KEY);
+  static void CreateKeyOnly(REGSAM view = KEY_WOW64_64KEY);
+  static void Clear();
+  // The default value in the 64-bit view, if the key and value exist.
+  static std::optional<std::wstring> ReadDefault();
+
+ private:
+  struct Value {
+    std::wstring name;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+  };
+  struct Saved {
+    bool classKey = false;
+    bool serverKey = false;
+    std::vector<Value> values;
+  };
+  Saved saved_[2];
+};
+
+// Points the user's desktop folder at a folder of the test and restores it.
+class DesktopRedirect {
+ public:
+  explicit DesktopRedirect(const std::wstring& folder);
+  ~DesktopRedirect();
+  DesktopRedirect(const DesktopRedirect&) = delete;
+  DesktopRedirect& operator=(const DesktopRedirect&) = delete;
+
+ private:
+  std::optional<std::wstring> old_;
+};
+
+// Base of the installer's tests: a scratch folder with an install medium
+// ("Носитель 1", with Installer.exe, data\ and ZERIrededez\), a folder that
+// the program gets as its TEMP, and a clean shell registration; afterwards
+// the program is ended and every trace removed.
+class InstallerTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The medium (ends with a backslash) and its parts.
+  const std::wstring& medium() const { return medium_; }
+  std::wstring sourceFolder() const { return medium_ + L"ZERIrededez\\"; }
+  // The folder the program gets as TEMP and TMP (ends with a backslash).
+  const std::wstring& tempFolder() const { return temp_; }
+  const std::wstring& scratch() const { return scratch_; }
+
+  // Puts the shell package into data\ (a stand-in package of the build).
+  void PutShellPackage(const std::wstring& package = kShellPackageName);
+  // Puts a stand-in package of the build into the medium under `name`.
+  void PutPackage(const std::wstring& package, const std::wstring& name);
+  // Makes a shell folder "<scratch>Shell Folder\" with StandinShell.exe and
+  // Plugins\, and returns the executable's path.
+  std::wstring MakeFakeShell();
+  // Registers the fake shell (quoted path) as installed.
+  std::wstring RegisterFakeShell();
+
+  // Starts the program from the medium; extra environment as for InstallerApp.
+  void StartInstaller(std::vector<std::pair<std::wstring, std::wstring>> environment = {});
+  // Expects one message box of the program with `text` and its caption, and
+  // presses OK.
+  void ExpectMessage(const std::wstring& text, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // The Windows Installer logs written into the program's TEMP.
+  std::vector<std::wstring> Logs() const { return ItemsIn(temp_, L"*.log"); }
+
+  InstallerApp app_;
+  std::optional<ShellClassRegistration> registration_;
+  std::wstring holdFile_;  // set by tests that hold a package open
+
+ private:
+  std::wstring scratch_;
+  std::wstring medium_;
+  std::wstring temp_;
+};
+
+// The message box text's first line, and the rest.
+std::wstring FirstLine(const std::wstring& text);
+std::wstring AfterFirstLine(const std::wstring& text);
+// Whether the text after a message's first line names one of `logs` (full
+// paths; case does not matter).
+bool MessageNamesLog(const std::wstring& text, const std::vector<std::wstring>& logs);
+
+}  // namespace tarni::test

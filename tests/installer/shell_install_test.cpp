@@ -1,0 +1,122 @@
+// Installing the map shell from its package (the stand-in shell package),
+// starting it once afterwards, and a package that fails.
+#include "installer_fixture.h"
+
+#include "tarni/win/text.h"
+
+namespace tarni::test {
+namespace {
+
+using namespace std::chrono_literals;
+using tarni::win::Narrow;
+using tarni::win::Widen;
+
+std::wstring InstalledShellFolder() { return ProgramFilesFolder() + L"Tarni Stand-in Shell\\"; }
+
+// Lines of the stand-in shell's record.
+std::vector<std::string> ShellRecord() {
+  std::vector<std::string> lines;
+  const std::string text = ReadWholeFile(InstalledShellFolder() + L"standin_shell.log");
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The command line after its program name.
+std::string ArgumentsOf(const std::string& commandLine) {
+  size_t end = 0;
+  if (!commandLine.empty() && commandLine[0] == '"')
+    end = commandLine.find('"', 1) + 1;
+  else
+    end = commandLine.find(' ');
+  if (end == 0 || end == std::string::npos) return {};
+  const size_t start = commandLine.find_first_not_of(' ', end);
+  return start == std::string::npos ? std::string() : commandLine.substr(start);
+}
+
+TEST_F(InstallerTest, ShellAlreadyInstalledIsOnlyReported) {
+  const std::wstring exe = RegisterFakeShell();
+  PutShellPackage();
+  StartInstaller();
+  app_.Click(kSetupGISCore);
+  ExpectMessage(L"Оболочка уже установлена");
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
+  EXPECT_TRUE(Logs().empty());
+  EXPECT_FALSE(ProductInstalled(kShellProduct));
+  EXPECT_FALSE(FileExists(exe.substr(0, exe.find_last_of(L'\\')) + L"\\standin_shell.log"));
+  EXPECT_EQ(nullptr, FindWindowW(L"TarniStandinShell", nullptr));
+}
+
+TEST_F(InstallerTest, ShellInstalledFromDefaultPackageIsStartedOnceAndWaitedFor) {
+  PutShellPackage();
+  StartInstaller();
+  app_.Click(kSetupGISCore);
+
+  // Windows Installer runs the package from the medium's data folder, then
+  // the installer starts the freshly installed shell.
+  ASSERT_TRUE(WaitUntil([] { return !ShellRecord().empty(); }, 60s)) << "the shell was not started";
+  EXPECT_TRUE(ProductInstalled(kShellProduct));
+  auto registered = ShellClassRegistration::ReadDefault();
+  ASSERT_TRUE(registered);
+  EXPECT_EQ(L"\"" + InstalledShellFolder() + L"StandinShell.exe\"", *registered);
+  auto record = ShellRecord();
+  ASSERT_EQ(1u, record.size());
+  EXPECT_EQ(0u, record[0].rfind("start ", 0));
+  EXPECT_NE(std::string::npos, record[0].find("StandinShell.exe")) << record[0];
+  EXPECT_EQ("", ArgumentsOf(record[0].substr(6))) << "the shell got arguments: " << record[0];
+
+  // One verbose log in TEMP, of this package, given by its full path.
+  auto logs = Logs();
+  ASSERT_EQ(1u, logs.size());
+  const std::string log = ReadWholeFile(logs[0]);
+  EXPECT_NE(std::string::npos, log.find("\\data\\2GISShell-3.0.2.msi")) << "log does not name the package";
+
+  // The window takes no input while the shell runs.
+  app_.MouseClick(kSetupGISCore);
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "the window reacted while the shell was running";
+
+  // Once the shell ends, the handler has returned and nothing was left over.
+  HWND shell = FindWindowW(L"TarniStandinShell", nullptr);
+  ASSERT_NE(nullptr, shell);
+  PostMessageW(shell, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([] { return ShellRecord().size() == 2; }, 10s));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a click given while the shell ran was acted on afterwards";
+  app_.Click(kSetupGISCore);
+  ExpectMessage(L"Оболочка уже установлена");
+  EXPECT_EQ(2u, ShellRecord().size()) << "the shell was started again";
+  EXPECT_EQ(1u, Logs().size());
+}
+
+TEST_F(InstallerTest, FailingShellPackageIsReportedWithItsCodeAndLog) {
+  PutShellPackage(L"failing.msi");
+  StartInstaller();
+  app_.Click(kSetupGISCore);
+  auto box = app_.WaitMessageBox(60s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ("Не удалось установить оболочку ДубльГИС (код 1603)", Narrow(FirstLine(box->text)));
+  EXPECT_EQ(Narrow(kInstallerCaption), Narrow(box->caption));
+  auto logs = Logs();
+  ASSERT_EQ(1u, logs.size());
+  EXPECT_TRUE(MessageNamesLog(box->text, logs)) << Narrow(box->text) << " / log " << Narrow(logs[0]);
+  EXPECT_NE(std::string::npos, ReadWholeFile(logs[0]).find("\\data\\2GISShell-3.0.2.msi"));
+  EXPECT_TRUE(PressOk(box->window));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+  EXPECT_EQ(nullptr, FindWindowW(L"TarniStandinShell", nullptr));
+  EXPECT_FALSE(ShellClassRegistration::ReadDefault());
+  EXPECT_FALSE(ProductInstalled(kFailingProduct));
+  // Nothing was kept: the next click tries the package again.
+  app_.Click(kSetupGISCore);
+  box = app_.WaitMessageBox(60s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ("Не удалось установить оболочку ДубльГИС (код 1603)", Narrow(FirstLine(box->text)));
+  EXPECT_TRUE(PressOk(box->window));
+  EXPECT_EQ(2u, Logs().size()) << "each run writes its own log";
+}
+
+}  // namespace
+}  // namespace tarni::test

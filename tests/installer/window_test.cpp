@@ -1,0 +1,86 @@
+// The installer window as the user meets it: the window contract, the city
+// boxes and the select-all label.
+#include "installer_fixture.h"
+
+#include "tarni/win/text.h"
+
+namespace tarni::test {
+namespace {
+
+using namespace std::chrono_literals;
+using tarni::win::Narrow;
+
+class InstallerWindowTest : public InstallerTest {
+ protected:
+  int TickedCount() const {
+    int ticked = 0;
+    for (int i = 0; i < kCityCount; ++i) ticked += app_.Checked(CityBox(i)) ? 1 : 0;
+    return ticked;
+  }
+  // Clicks the label with the mouse, and waits for its caption to change.
+  void ClickSelectAll() {
+    const std::wstring before = app_.Text(kSelectAll);
+    app_.MouseClick(kSelectAll);
+    if (!WaitUntil([&] { return app_.Text(kSelectAll) != before; }, 3s)) {
+      // No pointer on this display: the label's click notification instead.
+      HWND label = app_.Control(kSelectAll);
+      PostMessageW(GetParent(label), WM_COMMAND, MAKEWPARAM(kSelectAll, STN_CLICKED), reinterpret_cast<LPARAM>(label));
+      WaitUntil([&] { return app_.Text(kSelectAll) != before; }, 3s);
+    }
+  }
+};
+
+TEST_F(InstallerWindowTest, ShowsTheWindowContractAtStart) {
+  StartInstaller();
+  EXPECT_EQ(L"TInstallForm", app_.WindowClass());
+  EXPECT_EQ(Narrow(kInstallerCaption), Narrow(app_.Caption()));
+  EXPECT_EQ(" Выбрать все города", Narrow(app_.Text(kSelectAll)));
+  EXPECT_EQ("2GISShell-3.0.2.msi", Narrow(app_.Text(kGISName)));
+  EXPECT_EQ("Установить", Narrow(app_.Text(kSetupGISCore)));
+  EXPECT_EQ("Установить", Narrow(app_.Text(kSetupBase)));
+  EXPECT_EQ("Отменить", Narrow(app_.Text(kCancelSetupGISData)));
+  EXPECT_EQ("Установить", Narrow(app_.Text(kSetupGPS)));
+  for (int i = 0; i < kCityCount; ++i) {
+    ASSERT_NE(nullptr, app_.Control(CityBox(i))) << "box " << CityBox(i);
+    EXPECT_EQ(Narrow(kCityCaptions[i]), Narrow(app_.Text(CityBox(i)))) << "box " << CityBox(i);
+    EXPECT_FALSE(app_.Checked(CityBox(i))) << Narrow(kCityCaptions[i]);
+  }
+  EXPECT_TRUE(app_.MessageBoxes().empty());
+}
+
+TEST_F(InstallerWindowTest, SelectAllTogglesEveryBoxAndItsCaption) {
+  StartInstaller();
+  ClickSelectAll();
+  EXPECT_EQ("Отменить выбор", Narrow(app_.Text(kSelectAll)));
+  EXPECT_EQ(kCityCount, TickedCount());
+  ClickSelectAll();
+  EXPECT_EQ("Выбрать все города", Narrow(app_.Text(kSelectAll)));
+  EXPECT_EQ(0, TickedCount());
+
+  // Boxes ticked by hand leave the label as it is; the next click ticks the
+  // rest, the one after unticks all.
+  app_.Click(CityBox(kOmsk));
+  app_.Click(CityBox(kUfa));
+  ASSERT_TRUE(WaitUntil([&] { return TickedCount() == 2; }, 3s));
+  EXPECT_EQ("Выбрать все города", Narrow(app_.Text(kSelectAll)));
+  ClickSelectAll();
+  EXPECT_EQ("Отменить выбор", Narrow(app_.Text(kSelectAll)));
+  EXPECT_EQ(kCityCount, TickedCount());
+  ClickSelectAll();
+  EXPECT_EQ(0, TickedCount());
+}
+
+TEST_F(InstallerWindowTest, SelectAllOverBoxesAllTickedByHandKeepsThemTicked) {
+  StartInstaller();
+  for (int i = 0; i < kCityCount; ++i) app_.Click(CityBox(i));
+  ASSERT_TRUE(WaitUntil([&] { return TickedCount() == kCityCount; }, 5s));
+  ClickSelectAll();
+  EXPECT_EQ("Отменить выбор", Narrow(app_.Text(kSelectAll)));
+  EXPECT_EQ(kCityCount, TickedCount());
+  ClickSelectAll();
+  EXPECT_EQ("Выбрать все города", Narrow(app_.Text(kSelectAll)));
+  EXPECT_EQ(0, TickedCount());
+}
+
+}  // namespace
+}  // namespace tarni::test
