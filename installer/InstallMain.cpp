@@ -1,0 +1,415 @@
+// The setup window TInstallForm: controls, handlers, and the three install
+// actions (the shell, the city bases through the worker, the viewer).
+#include "InstallMain.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <exception>
+#include <vector>
+
+#include "Deployment.h"
+#include "InstallThread.h"
+#include "PackageRunner.h"
+#include "ShellLookup.h"
+#include "Skin.h"
+#include "control_ids.h"
+#include "resource.h"
+#include "tarni/install/deployment.h"
+#include "tarni/install/package_run.h"
+#include "tarni/install/shell_lookup.h"
+#include "tarni/win/text.h"
+
+namespace tarni::installer {
+namespace {
+
+constexpr wchar_t kClassName[] = L"TInstallForm";
+constexpr wchar_t kCaption[] = L"Установка пррограмм для GPS навигации";
+constexpr UINT WM_APP_SYNCHRONIZE = WM_APP + 1;
+constexpr int kClientWidth = 571, kClientHeight = 392;
+constexpr int kLeft = 459, kTop = 222;
+constexpr RECT kRbPanel2{2, 4, 2 + 567, 4 + 279};
+constexpr RECT kRbPanel1{2, 284, 2 + 567, 284 + 107};
+constexpr POINT kGroupOrigin{kRbPanel2.left + 2, kRbPanel2.top + 78};  // gbAllCity in the window
+constexpr int kColumns[] = {12, 124, 244, 374};
+constexpr int kRows[] = {20, 42, 64, 87, 109, 132};
+constexpr int kCheckBoxWidths[] = {108, 116, 126, 130};
+
+// Column and row (0-based) of each city box, in installer city list order.
+constexpr POINT kCityCells[install::kInstallerCityCount] = {
+    {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 0},
+    {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}};
+
+struct SyncCall {
+  const std::function<void()>* step;
+};
+
+HFONT MakeFont(int height, const wchar_t* face, bool italic, bool underline) {
+  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+void SetFont(HWND control, HFONT font) { SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); }
+
+}  // namespace
+
+class TInstallForm::InputBlock {
+ public:
+  explicit InputBlock(TInstallForm& form) : form_(form) {
+    if (form_.blocked_++ == 0) {
+      form_.lastFocus_ = GetFocus();
+      EnableWindow(form_.hwnd_, FALSE);
+    }
+  }
+  ~InputBlock() {
+    if (--form_.blocked_ == 0 && !form_.closing()) {
+      EnableWindow(form_.hwnd_, TRUE);
+      if (form_.lastFocus_ && IsWindow(form_.lastFocus_)) SetFocus(form_.lastFocus_);
+    }
+  }
+  InputBlock(const InputBlock&) = delete;
+  InputBlock& operator=(const InputBlock&) = delete;
+
+ private:
+  TInstallForm& form_;
+};
+
+TInstallForm* TInstallForm::Create(HINSTANCE instance) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_INSTALLER));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_INSTALLER), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassExW(&wc)) return nullptr;
+
+  constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+  constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  RECT frame{0, 0, kClientWidth, kClientHeight};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  // The designed place, moved inward only as far as needed to keep the
+  // window whole on a smaller screen.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int left = kLeft, top = kTop;
+  if (work.right > work.left) {
+    if (left + width > work.right) left = std::max<int>(work.left, work.right - width);
+    if (top + height > work.bottom) top = std::max<int>(work.top, work.bottom - height);
+  }
+
+  auto* form = new TInstallForm();
+  form->instance_ = instance;
+  if (!CreateWindowExW(exStyle, kClassName, kCaption, style, left, top, width, height, nullptr, nullptr,
+                       instance, form)) {
+    delete form;
+    return nullptr;
+  }
+  ShowWindow(form->hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(form->hwnd_);
+  return form;
+}
+
+int TInstallForm::Run() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (hwnd_ && IsDialogMessageW(hwnd_, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+bool TInstallForm::WorkerIdle() const { return !worker_ || worker_->state() == install::WorkerState::Idle; }
+
+LRESULT CALLBACK TInstallForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  TInstallForm* form = nullptr;
+  if (msg == WM_NCCREATE) {
+    form = static_cast<TInstallForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  } else {
+    form = reinterpret_cast<TInstallForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  }
+  if (!form) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  try {
+    return form->HandleMessage(msg, wParam, lParam);
+  } catch (const std::exception& e) {
+    MessageBoxW(hwnd, win::Widen(e.what()).c_str(), kCaption, MB_OK | MB_ICONERROR);
+  } catch (...) {
+    MessageBoxW(hwnd, L"Unexpected error", kCaption, MB_OK | MB_ICONERROR);
+  }
+  return 0;
+}
+
+LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE:
+      FormCreate();
+      return 0;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      skin::PaintButton(*item, item->CtlID == ids::RbButton1 ? browsePicture_ : nullptr);
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lParam) == eGISName_) break;
+      SetBkColor(reinterpret_cast<HDC>(wParam), skin::kPanelFace);
+      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      return reinterpret_cast<LRESULT>(panelBrush_);
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(panelBrush_);
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      skin::PaintPanel(dc, kRbPanel2);
+      skin::PaintPanel(dc, kRbPanel1);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_ACTIVATE:
+      // Keep the keyboard focus on the control that had it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+      } else if (lastFocus_ && IsWindow(lastFocus_) && IsWindowEnabled(hwnd_)) {
+        SetFocus(lastFocus_);
+        return 0;
+      }
+      break;
+    case WM_APP_SYNCHRONIZE: {
+      const auto* call = reinterpret_cast<const SyncCall*>(lParam);
+      try {
+        if (!closing()) (*call->step)();
+      } catch (...) {
+      }
+      SetEvent(syncDone_);
+      return 0;
+    }
+    case WM_DESTROY:
+      // The worker may be in a pass: from now on it touches nothing of the
+      // window, and the program ends without waiting for it.
+      closing_ = true;
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+void TInstallForm::CreateControls() {
+  defaultFont_ = MakeFont(11, L"MS Sans Serif", false, false);
+  captionFont_ = MakeFont(13, L"Arial", true, false);
+  headingFont_ = MakeFont(19, L"Arial", true, false);
+  linkFont_ = MakeFont(13, L"Arial", true, true);
+  panelBrush_ = CreateSolidBrush(skin::kPanelFace);
+  browsePicture_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BROWSE), IMAGE_ICON, 16, 16, 0));
+
+  auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id,
+                  HFONT font, DWORD exStyle = 0) {
+    HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h,
+                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    SetFont(control, font);
+    return control;
+  };
+  auto inPanel2 = [](int x) { return kRbPanel2.left + x; };
+  auto inPanel2y = [](int y) { return kRbPanel2.top + y; };
+  auto button = [&](const wchar_t* text, int x, int y, int w, int h, int id) {
+    HWND b = make(L"BUTTON", text, WS_TABSTOP | BS_OWNERDRAW, x, y, w, h, id, captionFont_);
+    skin::AttachButton(b);
+    return b;
+  };
+
+  // Created in tab order; controls lower in the window come later.
+  eGISName_ = make(L"EDIT", L"2GISShell-3.0.2.msi", WS_DISABLED | ES_AUTOHSCROLL, inPanel2(204), inPanel2y(46), 215,
+                   21, ids::eGISName, defaultFont_, WS_EX_CLIENTEDGE);
+  button(L"", inPanel2(426), inPanel2y(46), 45, 25, ids::RbButton1);
+  button(L"Установить", inPanel2(472), inPanel2y(46), 87, 25, ids::bbSetupGISCore);
+
+  lSelectAll_ = make(L"STATIC", win::Widen(install::kSelectAllInitialCaption).c_str(),
+                     WS_TABSTOP | SS_NOTIFY | SS_LEFT | SS_NOPREFIX, kGroupOrigin.x + 12, kGroupOrigin.y + 20, 132,
+                     16, ids::lSelectAll, linkFont_);
+  skin::AttachLink(lSelectAll_);
+  for (std::size_t i = 0; i < install::kInstallerCityCount; ++i) {
+    const POINT cell = kCityCells[i];
+    boxes_[i] = make(L"BUTTON", win::Widen(install::InstallerCities()[i].caption).c_str(),
+                     WS_TABSTOP | BS_AUTOCHECKBOX, kGroupOrigin.x + kColumns[cell.x], kGroupOrigin.y + kRows[cell.y],
+                     kCheckBoxWidths[cell.x], 17, ids::cbFirstCity + static_cast<int>(i), captionFont_);
+    skin::AttachCheckBox(
+        boxes_[i], [](void* form, HWND box, bool checked) { static_cast<TInstallForm*>(form)->OnCheckChanged(box, checked); },
+        this);
+  }
+  button(L"Установить", inPanel2(368), inPanel2y(242), 83, 25, ids::bbSetupBase);
+  button(L"Отменить", inPanel2(460), inPanel2y(242), 83, 25, ids::bbCancelSetupGISData);
+  button(L"Установить", kRbPanel1.left + 458, kRbPanel1.top + 58, 91, 25, ids::bbSetupGPS);
+
+  make(L"STATIC", L"Установка программ 2GIS", SS_LEFT | SS_NOPREFIX, inPanel2(117), inPanel2y(12), 244, 23,
+       ids::Label1, headingFont_);
+  make(L"STATIC", L"Установить облочку ДубльГИС", SS_LEFT | SS_NOPREFIX, inPanel2(6), inPanel2y(47), 195, 16,
+       ids::Label2, captionFont_);
+  make(L"STATIC", L"Установка программ GPS навигации", SS_LEFT | SS_NOPREFIX, kRbPanel1.left + 104,
+       kRbPanel1.top + 12, 341, 23, ids::Label3, headingFont_);
+  // Last, so that it lies below the boxes it frames.
+  make(L"BUTTON", L"Карты городов", BS_GROUPBOX, kGroupOrigin.x, kGroupOrigin.y, 559, 157, ids::gbAllCity,
+       captionFont_);
+}
+
+// --- Part: window creation and select-all -------------------------------
+
+void TInstallForm::FormCreate() {
+  syncDone_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  CreateControls();
+  // The worker exists from the start and waits, idle, for its first start.
+  worker_ = std::make_unique<InstallationThread>(*this);
+  shellPackagePath_ = InstallerFolder() + L"data\\" + L"2GISShell-3.0.2.msi";
+  SetFocus(GetNextDlgTabItem(hwnd_, nullptr, FALSE));
+}
+
+void TInstallForm::OnCommand(int id, int code) {
+  const bool clicked = code == BN_CLICKED || code == BN_DOUBLECLICKED;
+  switch (id) {
+    case ids::lSelectAll:
+      if (code == STN_CLICKED || code == STN_DBLCLK) lSelectAllClick();
+      return;
+    case ids::RbButton1:
+      if (clicked) RbButton1Click();
+      return;
+    case ids::bbSetupGISCore:
+      if (clicked) bbSetupGISCoreClick();
+      return;
+    case ids::bbSetupBase:
+      if (clicked) bbSetupBaseClick();
+      return;
+    case ids::bbCancelSetupGISData:
+      if (clicked) bbCancelSetupGISDataClick();
+      return;
+    case ids::bbSetupGPS:
+      if (clicked) bbSetupGPSClick();
+      return;
+  }
+  if (id >= ids::cbFirstCity && id <= ids::cbLastCity && clicked) {
+    HWND box = boxes_[static_cast<std::size_t>(id - ids::cbFirstCity)];
+    OnCheckChanged(box, SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
+  }
+}
+
+void TInstallForm::OnCheckChanged(HWND box, bool checked) {
+  for (std::size_t i = 0; i < boxes_.size(); ++i)
+    if (boxes_[i] == box) ticked_.Set(i, checked);
+}
+
+void TInstallForm::SetTicked(std::size_t index, bool ticked) {
+  if (closing()) return;
+  SendMessageW(boxes_.at(index), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+  ticked_.Set(index, ticked);
+}
+
+void TInstallForm::lSelectAllClick() {
+  const install::SelectAll::Change change = selectAll_.Click();
+  SetWindowTextW(lSelectAll_, win::Widen(change.caption).c_str());
+  for (std::size_t i = 0; i < boxes_.size(); ++i) SetTicked(i, change.tickAll);
+}
+
+void TInstallForm::RbButton1Click() {
+  std::vector<wchar_t> file(32768, L'\0');
+  static constexpr wchar_t kFilter[] = L"Установочный файл\0*.msi\0";
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd_;
+  ofn.lpstrFilter = kFilter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  if (!GetOpenFileNameW(&ofn) || closing()) return;
+  const std::wstring path(file.data());
+  SetWindowTextW(eGISName_, win::Widen(install::FileNamePart(win::Narrow(path))).c_str());
+  shellPackagePath_ = path;
+}
+
+// --- messages ------------------------------------------------------------
+
+void TInstallForm::ShowMessage(const std::string& utf8, UINT icon) {
+  if (closing()) return;
+  MessageBoxW(hwnd_, win::Widen(utf8).c_str(), kCaption, MB_OK | icon);
+  // A message box re-enables its owner when it closes; the window stays
+  // without input while its thread waits for a child process.
+  if (blocked_ > 0 && !closing()) EnableWindow(hwnd_, FALSE);
+}
+
+void TInstallForm::ShowLookupError() { ShowMessage(install::WrongTypeMessage(), MB_ICONERROR); }
+
+void TInstallForm::Synchronize(const std::function<void()>& step) {
+  if (closing()) return;
+  SyncCall call{&step};
+  if (!PostMessageW(hwnd_, WM_APP_SYNCHRONIZE, 0, reinterpret_cast<LPARAM>(&call))) return;
+  WaitForSingleObject(syncDone_, INFINITE);
+}
+
+// --- shell installation ----------------------------------------------------
+
+void TInstallForm::bbSetupGISCoreClick() {
+  const install::LookupResult before = LookUpShell();
+  if (before.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
+  if (before.outcome == install::LookupOutcome::Installed) return ShowMessage("Оболочка уже установлена");
+
+  InputBlock block(*this);
+  const WaitStyle wait{hwnd_};
+  const install::InstallOutcome installed = InstallPackage(shellPackagePath_, wait);
+  if (closing()) return;
+  if (installed.kind == install::ExitKind::Failure)
+    return ShowMessage(install::ShellFailureMessage(installed.lastRun), MB_ICONERROR);
+
+  const install::LookupResult after = LookUpShell();
+  if (after.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
+  if (after.outcome == install::LookupOutcome::Installed) RunProgram(win::Widen(after.serverPath), wait);
+}
+
+// --- city bases --------------------------------------------------------------
+
+void TInstallForm::bbSetupBaseClick() {
+  const install::LookupResult shell = LookUpShell();
+  if (shell.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
+  if (shell.outcome != install::LookupOutcome::Installed) return ShowMessage("Установите сначала оболочку");
+  if (!ticked_.Any()) return ShowMessage("Не выбран ни один город");
+  worker_->Start();
+}
+
+void TInstallForm::bbCancelSetupGISDataClick() { worker_->Cancel(); }
+
+// --- viewer deployment -------------------------------------------------------
+
+void TInstallForm::bbSetupGPSClick() {
+  const install::LookupResult shell = LookUpShell();
+  if (shell.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
+  if (shell.outcome != install::LookupOutcome::Installed) return ShowMessage("Установите сначала оболочку 2GIS");
+
+  const install::DeploymentFolders folders =
+      install::MakeDeploymentFolders(win::Narrow(InstallerFolder()), shell.serverPath);
+  HCURSOR oldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  try {
+    bool viewerFolderMade = false;
+    for (const install::CopyStep& step : install::CopyList()) {
+      const std::string& to = step.destination == install::Destination::Plugins ? folders.plugins : folders.viewer;
+      if (step.destination == install::Destination::Viewer && !viewerFolderMade) {
+        CreateDirectoryW(win::Widen(folders.viewer).c_str(), nullptr);  // an existing one stays as it is
+        viewerFolderMade = true;
+      }
+      CopyFileWithTime(win::Widen(folders.source + step.file), win::Widen(to + step.file));
+    }
+  } catch (const CopyError& e) {
+    SetCursor(oldCursor);
+    return ShowMessage(e.what(), MB_ICONERROR);
+  }
+  SaveDesktopShortcut(hwnd_, win::Widen(folders.viewer + install::kViewerExecutable));
+  SetCursor(oldCursor);
+  ShowMessage("Программа GPS навигации установлена");
+}
+
+}  // namespace tarni::installer

@@ -1,0 +1,63 @@
+// The worker's body and its steps. It never touches a control itself: every
+// change of a box and every message is a synchronised step that the window's
+// thread runs while the worker waits.
+#include "InstallThread.h"
+
+#include <windows.h>
+
+#include "InstallMain.h"
+#include "PackageRunner.h"
+#include "ShellLookup.h"
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
+
+namespace tarni::installer {
+
+InstallationThread::InstallationThread(TInstallForm& form) : form_(form), thread_([this] { Execute(); }) {}
+
+InstallationThread::~InstallationThread() {
+  // Only reached when the program ends normally with the worker idle.
+  control_.Shutdown();
+  if (thread_.joinable()) thread_.join();
+}
+
+void InstallationThread::Execute() {
+  try {
+    install::RunWorker(control_, *this);
+  } catch (...) {
+    // A worker that cannot go on stops; the window stays usable.
+  }
+}
+
+bool InstallationThread::IsTicked(std::size_t index) { return !form_.closing() && form_.IsTicked(index); }
+
+std::optional<std::string> InstallationThread::FindPackage(const char* pattern) {
+  const std::wstring folder = InstallerFolder();
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + win::Widen(pattern)).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  return win::Narrow(folder + found.cFileName);
+}
+
+install::InstallOutcome InstallationThread::Install(const std::string& packagePath) {
+  if (form_.closing()) return {install::ExitKind::Cancelled, {}};
+  return InstallPackage(win::Widen(packagePath), WaitStyle{});
+}
+
+void InstallationThread::ReportMissing(std::size_t index) {
+  form_.Synchronize([&] {
+    form_.ShowMessage(install::MissingBaseMessage(install::InstallerCities()[index]));
+    form_.SetTicked(index, false);
+  });
+}
+
+void InstallationThread::Untick(std::size_t index) {
+  form_.Synchronize([&] { form_.SetTicked(index, false); });
+}
+
+void InstallationThread::ReportFailure(std::size_t, const std::string& message) {
+  form_.Synchronize([&] { form_.ShowMessage(message, MB_ICONERROR); });
+}
+
+}  // namespace tarni::installer

@@ -1,0 +1,167 @@
+// Package runner: msiexec by its full path, the package by its full path in
+// quotes, a fresh log per run, the exit code read.
+#include "PackageRunner.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
+
+namespace tarni::installer {
+namespace {
+
+std::wstring SystemFolder() {
+  wchar_t buffer[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(buffer, MAX_PATH);
+  return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+}
+
+std::wstring TempFolder() {
+  wchar_t buffer[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+  if (!n || n > MAX_PATH) return {};
+  std::wstring folder(buffer, n);
+  if (folder.back() != L'\\') folder += L'\\';
+  return folder;
+}
+
+// Creates a new empty log file for this run (never an existing one) and
+// returns its path; empty when none could be made.
+std::wstring NewLogFile(const std::wstring& packagePath) {
+  const std::wstring folder = TempFolder();
+  if (folder.empty()) return {};
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond);
+  const std::string package = win::Narrow(packagePath);
+  for (unsigned n = 1; n < 1000; ++n) {
+    const std::wstring path = folder + win::Widen(install::LogFileName(package, stamp, n));
+    win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return path;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  }
+  return {};
+}
+
+bool IsInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+}
+
+struct Started {
+  bool ok = false;
+  DWORD error = 0;
+  win::UniqueHandle process;
+};
+
+Started Start(const std::wstring& application, std::wstring commandLine, const std::wstring& folder) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_FORCEONFEEDBACK;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION info{};
+  Started started;
+  started.ok = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                              NORMAL_PRIORITY_CLASS, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
+                              &info) != FALSE;
+  if (!started.ok) {
+    started.error = GetLastError();
+    return started;
+  }
+  CloseHandle(info.hThread);
+  started.process.reset(info.hProcess);
+  return started;
+}
+
+std::wstring FolderOf(const std::wstring& path) { return win::Widen(install::FolderPart(win::Narrow(path))); }
+
+}  // namespace
+
+bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style) {
+  if (!style.blockedWindow) {
+    if (handle)
+      WaitForSingleObject(handle, milliseconds);
+    else
+      Sleep(milliseconds);
+    return true;
+  }
+  const ULONGLONG deadline = milliseconds == INFINITE ? 0 : GetTickCount64() + milliseconds;
+  for (;;) {
+    DWORD left = INFINITE;
+    if (milliseconds != INFINITE) {
+      const ULONGLONG now = GetTickCount64();
+      if (now >= deadline) return true;
+      left = static_cast<DWORD>(deadline - now);
+    }
+    const DWORD r = MsgWaitForMultipleObjectsEx(handle ? 1 : 0, handle ? &handle : nullptr, left, QS_ALLINPUT,
+                                                MWMO_INPUTAVAILABLE);
+    if (handle && r == WAIT_OBJECT_0) return true;
+    if (r == WAIT_TIMEOUT || r == WAIT_FAILED) return true;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+      }
+      // The window is disabled meanwhile; input that still reaches the
+      // queue is dropped rather than acted on.
+      if (IsInput(msg.message)) continue;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+}
+
+install::InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& style) {
+  const std::wstring msiexec = SystemFolder() + L"\\msiexec.exe";
+  bool quit = false;
+  auto runOnce = [&]() -> install::RunOutcome {
+    install::RunOutcome outcome;
+    if (quit) {  // the program is ending: no further run
+      outcome.started = true;
+      outcome.code = ERROR_INSTALL_USEREXIT;
+      return outcome;
+    }
+    const std::wstring log = NewLogFile(packagePath);
+    const auto line = install::InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log));
+    if (!line) {
+      if (!log.empty()) DeleteFileW(log.c_str());
+      outcome.code = ERROR_INVALID_NAME;
+      return outcome;
+    }
+    Started child = Start(msiexec, win::Widen(*line), FolderOf(packagePath));
+    if (!child.ok) {
+      if (!log.empty()) DeleteFileW(log.c_str());
+      outcome.code = child.error;
+      return outcome;
+    }
+    outcome.started = true;
+    outcome.logPath = win::Narrow(log);
+    if (!WaitFor(child.process.get(), INFINITE, style)) {
+      quit = true;  // the program is ending; the installation goes on by itself
+      outcome.code = ERROR_INSTALL_USEREXIT;
+      return outcome;
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(child.process.get(), &code);
+    outcome.code = code;
+    return outcome;
+  };
+  return install::InstallWithRetry(runOnce, [&](unsigned ms) {
+    if (!quit && !WaitFor(nullptr, ms, style)) quit = true;
+  });
+}
+
+bool RunProgram(const std::wstring& executablePath, const WaitStyle& style) {
+  Started child = Start(executablePath, L"\"" + executablePath + L"\"", FolderOf(executablePath));
+  if (!child.ok) return false;
+  WaitFor(child.process.get(), INFINITE, style);
+  return true;
+}
+
+}  // namespace tarni::installer

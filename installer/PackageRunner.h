@@ -1,0 +1,31 @@
+// The package runner: starts Windows Installer on a package, or a program,
+// and waits for it to end.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "tarni/install/package_run.h"
+
+namespace tarni::installer {
+
+// How the caller waits. The worker blocks; the window's thread keeps
+// painting and handling sent messages while its window takes no input.
+struct WaitStyle {
+  HWND blockedWindow = nullptr;  // set: pump messages for this window's thread
+};
+
+// Waits for the handle (or only the time, with a null handle). On the
+// window's thread, returns false when WM_QUIT arrived (it is posted again).
+bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style);
+
+// Installs the package (full path) with msiexec from the system folder,
+// writing a verbose log into the temporary-files folder; retries while
+// another installation is running.
+install::InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& style);
+
+// Starts the program and waits until it has ended. False when it could not
+// be started.
+bool RunProgram(const std::wstring& executablePath, const WaitStyle& style);
+
+}  // namespace tarni::installer

@@ -1,0 +1,352 @@
+// Painting of the setup window's panels, buttons, check boxes and link.
+#include "Skin.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+namespace tarni::installer::skin {
+namespace {
+
+struct Gradient {
+  COLORREF top, bottom;
+};
+constexpr Gradient kRest{RGB(255, 255, 255), RGB(175, 190, 209)};
+constexpr Gradient kHot{RGB(255, 255, 255), RGB(118, 148, 190)};
+constexpr Gradient kPressed{RGB(214, 207, 198), RGB(247, 243, 235)};
+constexpr COLORREF kCheckMark = RGB(0, 150, 0);
+constexpr COLORREF kShadow = RGB(255, 255, 255);
+constexpr int kBoxSize = 13;
+constexpr int kBoxToCaption = 3;
+constexpr int kPictureToCaption = 2;
+constexpr wchar_t kHotProperty[] = L"TarniSkinHot";
+
+void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
+  SetDCBrushColor(dc, colour);
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+int Mix(int a, int b, int step, int steps) { return a + (b - a) * step / (steps > 1 ? steps - 1 : 1); }
+
+void FillVerticalGradient(HDC dc, const RECT& r, Gradient g) {
+  const int height = r.bottom - r.top;
+  for (int y = 0; y < height; ++y) {
+    const COLORREF c = RGB(Mix(GetRValue(g.top), GetRValue(g.bottom), y, height),
+                           Mix(GetGValue(g.top), GetGValue(g.bottom), y, height),
+                           Mix(GetBValue(g.top), GetBValue(g.bottom), y, height));
+    FillSolid(dc, RECT{r.left, r.top + y, r.right, r.top + y + 1}, c);
+  }
+}
+
+// A rounded shape filled with a gradient and framed in grey.
+void PaintRoundedGradient(HDC dc, const RECT& r, int corner, Gradient g, int border) {
+  HRGN shape = CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 1, corner, corner);
+  SelectClipRgn(dc, shape);
+  FillVerticalGradient(dc, r, g);
+  SelectClipRgn(dc, nullptr);
+  SetDCBrushColor(dc, kBorder);
+  FrameRgn(dc, shape, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)), border, border);
+  DeleteObject(shape);
+}
+
+// Caption with the white shadow one pixel down and right.
+void DrawShadowedText(HDC dc, const std::wstring& text, RECT r, UINT format, bool enabled) {
+  SetBkMode(dc, TRANSPARENT);
+  RECT shadow = r;
+  OffsetRect(&shadow, 1, 1);
+  SetTextColor(dc, kShadow);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &shadow, format);
+  SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+std::wstring WindowText(HWND hwnd) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+SIZE TextSize(HDC dc, const std::wstring& text) {
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+bool IsHot(HWND hwnd) { return GetPropW(hwnd, kHotProperty) != nullptr; }
+
+// Mouse enter and leave, for the gradient under the mouse.
+bool TrackHover(HWND hwnd, UINT msg) {
+  if (msg == WM_MOUSEMOVE && !IsHot(hwnd)) {
+    SetPropW(hwnd, kHotProperty, reinterpret_cast<HANDLE>(1));
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+    TrackMouseEvent(&track);
+    return true;
+  }
+  if (msg == WM_MOUSELEAVE) {
+    RemovePropW(hwnd, kHotProperty);
+    return true;
+  }
+  return false;
+}
+
+// Whether the keyboard message asking for a dialog code is a key down of one
+// of the given keys.
+bool AsksForKey(LPARAM lParam, WPARAM key1, WPARAM key2) {
+  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+  return msg && msg->message == WM_KEYDOWN && (msg->wParam == key1 || msg->wParam == key2);
+}
+
+void NotifyParent(HWND hwnd, WORD code) {
+  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+}
+
+// Paints through an off-screen bitmap, so a repaint does not flicker.
+template <typename Paint>
+void Buffered(HDC target, const RECT& client, Paint paint) {
+  const int w = client.right - client.left, h = client.bottom - client.top;
+  HDC dc = CreateCompatibleDC(target);
+  HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  paint(dc);
+  BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// --- buttons ---
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (msg) {
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+      if (TrackHover(hwnd, msg)) InvalidateRect(hwnd, nullptr, FALSE);
+      break;
+    case WM_GETDLGCODE:
+      if (AsksForKey(lParam, VK_RETURN, VK_RETURN))
+        return DefSubclassProc(hwnd, msg, wParam, lParam) | DLGC_WANTMESSAGE;
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN) {
+        NotifyParent(hwnd, BN_CLICKED);
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      RemovePropW(hwnd, kHotProperty);
+      RemoveWindowSubclass(hwnd, ButtonProc, 0);
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+// --- check boxes ---
+
+struct CheckBoxHook {
+  CheckChanged onChange;
+  void* context;
+};
+
+void PaintCheckBox(HWND hwnd, HDC target) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  Buffered(target, client, [&](HDC dc) {
+    FillSolid(dc, client, kPanelFace);
+    const LRESULT state = SendMessageW(hwnd, BM_GETSTATE, 0, 0);
+    const bool enabled = IsWindowEnabled(hwnd);
+    const int top = (client.bottom - kBoxSize) / 2;
+    const RECT box{0, top, kBoxSize, top + kBoxSize};
+    const Gradient g = (state & BST_PUSHED) ? kPressed : IsHot(hwnd) ? kHot : kRest;
+    PaintRoundedGradient(dc, box, 4, g, 1);
+    if (state & BST_CHECKED) {
+      HPEN pen = CreatePen(PS_SOLID, 2, enabled ? kCheckMark : GetSysColor(COLOR_GRAYTEXT));
+      HGDIOBJ oldPen = SelectObject(dc, pen);
+      const POINT mark[] = {{box.left + 3, top + 6}, {box.left + 5, top + 9}, {box.left + 10, top + 3}};
+      Polyline(dc, mark, 3);
+      SelectObject(dc, oldPen);
+      DeleteObject(pen);
+    }
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    const std::wstring text = WindowText(hwnd);
+    const SIZE size = TextSize(dc, text);
+    RECT textRect{kBoxSize + kBoxToCaption, (client.bottom - size.cy) / 2, 0, 0};
+    textRect.right = textRect.left + size.cx;
+    textRect.bottom = textRect.top + size.cy;
+    DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT, enabled);
+    if (GetFocus() == hwnd) {
+      RECT focus{textRect.left - 1, textRect.top, std::min(textRect.right + 2, client.right), textRect.bottom + 1};
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetBkColor(dc, RGB(255, 255, 255));
+      DrawFocusRect(dc, &focus);
+    }
+    SelectObject(dc, oldFont);
+  });
+}
+
+LRESULT CALLBACK CheckBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+  auto* hook = reinterpret_cast<CheckBoxHook*>(data);
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      PaintCheckBox(hwnd, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintCheckBox(hwnd, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case BM_SETCHECK: {
+      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      hook->onChange(hook->context, hwnd, SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      return r;
+    }
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+      TrackHover(hwnd, msg);
+      [[fallthrough]];
+    case BM_SETSTATE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_SETTEXT:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CAPTURECHANGED:
+    case WM_UPDATEUISTATE: {
+      // The standard control may paint at once on these; ours paints after.
+      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return r;
+    }
+    case WM_NCDESTROY:
+      RemovePropW(hwnd, kHotProperty);
+      RemoveWindowSubclass(hwnd, CheckBoxProc, 0);
+      delete hook;
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+// --- link label ---
+
+void PaintLink(HWND hwnd, HDC target) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  Buffered(target, client, [&](HDC dc) {
+    FillSolid(dc, client, kPanelFace);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    const std::wstring text = WindowText(hwnd);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    RECT r = client;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT);
+    if (GetFocus() == hwnd) {
+      const SIZE size = TextSize(dc, text);
+      RECT focus{0, 0, std::min<LONG>(size.cx + 1, client.right), std::min<LONG>(size.cy + 1, client.bottom)};
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetBkColor(dc, RGB(255, 255, 255));
+      DrawFocusRect(dc, &focus);
+    }
+    SelectObject(dc, oldFont);
+  });
+}
+
+LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      PaintLink(hwnd, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETCURSOR:
+      SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      return TRUE;
+    case WM_GETDLGCODE:
+      if (AsksForKey(lParam, VK_RETURN, VK_SPACE)) return DLGC_WANTMESSAGE;
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_SPACE) {
+        NotifyParent(hwnd, STN_CLICKED);
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_SETTEXT: {
+      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return r;
+    }
+    case WM_LBUTTONDOWN:
+      SetFocus(hwnd);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, LinkProc, 0);
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+void PaintPanel(HDC dc, const RECT& bounds) {
+  FillSolid(dc, bounds, GetSysColor(COLOR_BTNFACE));
+  PaintRoundedGradient(dc, RECT{bounds.left, bounds.top, bounds.right - 1, bounds.bottom - 1}, kCornerWidth,
+                       Gradient{kPanelFace, kPanelFace}, 2);
+}
+
+void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
+  const RECT& r = item.rcItem;
+  Buffered(item.hDC, r, [&](HDC dc) {
+    const bool pressed = item.itemState & ODS_SELECTED;
+    const bool enabled = !(item.itemState & ODS_DISABLED);
+    FillSolid(dc, r, kPanelFace);
+    const Gradient g = pressed ? kPressed : (IsHot(item.hwndItem) && enabled) ? kHot : kRest;
+    PaintRoundedGradient(dc, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, kCornerWidth, g, 1);
+
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    const std::wstring text = WindowText(item.hwndItem);
+    const SIZE size = text.empty() ? SIZE{0, 0} : TextSize(dc, text);
+    const int pictureWidth = picture ? 16 : 0;
+    const int gap = picture && !text.empty() ? kPictureToCaption : 0;
+    const int shift = pressed ? 1 : 0;
+    int x = (r.right - r.left - (pictureWidth + gap + size.cx)) / 2 + shift;
+    const int middle = (r.bottom - r.top) / 2 + shift;
+    if (picture) {
+      DrawIconEx(dc, x, middle - 8, picture, 16, 16, 0, nullptr, DI_NORMAL);
+      x += pictureWidth + gap;
+    }
+    if (!text.empty()) {
+      RECT textRect{x, middle - size.cy / 2, x + size.cx, middle - size.cy / 2 + size.cy};
+      DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT, enabled);
+    }
+    if (item.itemState & ODS_FOCUS) {
+      RECT focus{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetBkColor(dc, RGB(255, 255, 255));
+      DrawFocusRect(dc, &focus);
+    }
+    SelectObject(dc, oldFont);
+  });
+}
+
+void AttachButton(HWND button) { SetWindowSubclass(button, ButtonProc, 0, 0); }
+
+void AttachCheckBox(HWND box, CheckChanged onChange, void* context) {
+  SetWindowSubclass(box, CheckBoxProc, 0, reinterpret_cast<DWORD_PTR>(new CheckBoxHook{onChange, context}));
+}
+
+void AttachLink(HWND label) { SetWindowSubclass(label, LinkProc, 0, 0); }
+
+}  // namespace tarni::installer::skin

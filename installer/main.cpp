@@ -1,0 +1,37 @@
+// Program entry of the setup program.
+#include <windows.h>
+#include <objbase.h>
+
+#include "InstallMain.h"
+
+namespace {
+
+// The installer runs from a medium or a download folder: DLLs are loaded
+// from the system folder only, never from beside the executable.
+void RestrictDllSearch() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  SetDllDirectoryW(L"");
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  RestrictDllSearch();
+  // The window's thread is a single-threaded apartment for the file dialog
+  // and the shell link.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  auto* form = tarni::installer::TInstallForm::Create(instance);
+  if (!form) return 1;
+  const int code = form->Run();
+  if (!form->WorkerIdle()) {
+    // Closed during a pass: end now, without waiting for the worker or for
+    // a package that is installing (it goes on as a process of its own).
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  ExitProcess(static_cast<UINT>(code));
+}
