@@ -116,7 +116,7 @@ TEST_F(CityPassTest, FailingPackageAndMatchingFolderAreReportedAndStayTicked) {
   EXPECT_EQ("Не удалось установить базу города Пермь (код 1603)", Narrow(FirstLine(box->text)));
   EXPECT_EQ(Narrow(kInstallerCaption), Narrow(box->caption));
   EXPECT_TRUE(MessageNamesLog(box->text, Logs())) << Narrow(box->text);
-  EXPECT_TRUE(LogNames("\\2GISData_Perm.msi"));
+  EXPECT_TRUE(LogNames("Tarni stand-in failing package"));
   ASSERT_TRUE(PressOk(box->window));
 
   // The folder goes to Windows Installer like a package, which fails on it.

@@ -85,6 +85,8 @@ class DeploymentTest : public InstallerTest {
   std::wstring Link() const { return desktop_ + L"TarniGPS.lnk"; }
   std::wstring Source(const wchar_t* name) const { return sourceFolder() + name; }
 
+  void ExpectCreateErrorFor(const wchar_t* name, DWORD error);
+
   std::wstring desktop_, plugins_, viewer_;
   std::optional<DesktopRedirect> redirect_;
 };
@@ -101,6 +103,8 @@ TEST_F(DeploymentTest, CopiesFilesWithTimesAndAttributesAndSavesTheShortcut) {
     second += 11;
     ASSERT_TRUE(SetFileAttributesW(Source(name).c_str(), attribute));
   }
+  ASSERT_TRUE(GetFileAttributesW(Source(L"point_f.png").c_str()) & FILE_ATTRIBUTE_SYSTEM)
+      << "this file system keeps no DOS attributes";
   StartInstaller();
   app_.Click(kSetupGPS);
   ExpectMessage(kDeployed);
@@ -159,23 +163,43 @@ TEST_F(DeploymentTest, MissingPictureIsReportedWithItsFullPathAndEndsTheRun) {
   EXPECT_FALSE(FileExists(Link()));
 }
 
-TEST_F(DeploymentTest, ReadOnlyDestinationIsReportedAndEndsTheRun) {
-  MakeFolders(viewer_);
-  ASSERT_TRUE(WriteWholeFile(viewer_ + L"Markolin.dll", "an older library"));
-  ASSERT_TRUE(SetFileAttributesW((viewer_ + L"Markolin.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+// A destination that cannot be replaced: the create error names it, the
+// files before it stay copied, and nothing after it happens.
+void DeploymentTest::ExpectCreateErrorFor(const wchar_t* name, DWORD error) {
   StartInstaller();
   app_.Click(kSetupGPS);
   auto box = app_.WaitMessageBox(10s);
   ASSERT_TRUE(box);
-  EXPECT_EQ(Narrow(L"Cannot create file \"" + viewer_ + L"Markolin.dll\". " + SystemErrorText(ERROR_ACCESS_DENIED)),
-            Narrow(box->text));
+  EXPECT_EQ(Narrow(L"Cannot create file \"" + viewer_ + name + L"\". " + SystemErrorText(error)), Narrow(box->text));
   EXPECT_TRUE(ShowsErrorIcon(box->window));
   ASSERT_TRUE(PressOk(box->window));
-  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a message followed the error";
+  EXPECT_TRUE(FileExists(plugins_ + L"Markolin.dgxpi"));
   EXPECT_TRUE(FileExists(viewer_ + L"Tarni.bin"));
-  EXPECT_EQ("an older library", ReadWholeFile(viewer_ + L"Markolin.dll"));
   EXPECT_FALSE(FileExists(viewer_ + L"Lokamir.exe"));
   EXPECT_FALSE(FileExists(Link()));
+}
+
+TEST_F(DeploymentTest, ReadOnlyDestinationIsReportedAndEndsTheRun) {
+  MakeFolders(viewer_);
+  ASSERT_TRUE(WriteWholeFile(viewer_ + L"Markolin.dll", "an older library"));
+  ASSERT_TRUE(SetFileAttributesW((viewer_ + L"Markolin.dll").c_str(), FILE_ATTRIBUTE_READONLY));
+  if (Writable(viewer_ + L"Markolin.dll"))
+    GTEST_SKIP() << "read-only files can be written here (Wine run by root ignores the attribute)";
+  ExpectCreateErrorFor(L"Markolin.dll", ERROR_ACCESS_DENIED);
+  EXPECT_EQ("an older library", ReadWholeFile(viewer_ + L"Markolin.dll"));
+}
+
+TEST_F(DeploymentTest, DestinationInUseIsReportedAndEndsTheRun) {
+  MakeFolders(viewer_);
+  ASSERT_TRUE(WriteWholeFile(viewer_ + L"Markolin.dll", "an older library"));
+  // Held open without sharing, as a running shell holds its plug-in.
+  tarni::win::UniqueHandle inUse(
+      CreateFileW((viewer_ + L"Markolin.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(inUse);
+  ExpectCreateErrorFor(L"Markolin.dll", ERROR_SHARING_VIOLATION);
+  inUse.reset();
+  EXPECT_EQ("an older library", ReadWholeFile(viewer_ + L"Markolin.dll"));
 }
 
 TEST_F(DeploymentTest, WithoutShellNothingIsCreated) {

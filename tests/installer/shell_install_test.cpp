@@ -103,7 +103,8 @@ TEST_F(InstallerTest, FailingShellPackageIsReportedWithItsCodeAndLog) {
   auto logs = Logs();
   ASSERT_EQ(1u, logs.size());
   EXPECT_TRUE(MessageNamesLog(box->text, logs)) << Narrow(box->text) << " / log " << Narrow(logs[0]);
-  EXPECT_NE(std::string::npos, ReadWholeFile(logs[0]).find("\\data\\2GISShell-3.0.2.msi"));
+  // Wine's log of a failed launch condition names the product, not the path.
+  EXPECT_NE(std::string::npos, ReadWholeFile(logs[0]).find("Tarni stand-in failing package"));
   EXPECT_TRUE(PressOk(box->window));
   EXPECT_TRUE(app_.NoMessageBoxFor(1s));
   EXPECT_EQ(nullptr, FindWindowW(L"TarniStandinShell", nullptr));
