@@ -189,7 +189,7 @@ HBITMAP CreateLogo(int width, int height) {
   {
     Selected selected(dc, CreateFontIndirectW(&font));
     SetTextColor(dc, RGB(255, 230, 120));
-    const wchar_t kSlogan[] = L"GSM \x2022 GPS \x2022 охрана";
+    const wchar_t kSlogan[] = L"GSM \x2022 GPS \x2022 SMS";
     TextOutW(dc, 50, 32, kSlogan, lstrlenW(kSlogan));
   }
   return canvas.Take();
