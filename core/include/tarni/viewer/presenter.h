@@ -4,10 +4,8 @@
 // pressed. The window implements ViewerView, the Windows layer implements
 // ViewerPlatform and MapShell; native tests use fakes of all three.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tarni/coordinates.h"
 
