@@ -1,0 +1,644 @@
+// Stand-in for the 2GIS map shell's automation server (type library GrymCore),
+// used only by tests. An in-process COM server for the shell application class
+// that serves every object the viewer calls, at the method positions of
+// viewer/GrymCore_TLB.h.
+//
+// Settings come from HKCU\Software\TarniTests\MapShell (see mapshell_control.h)
+// and are read when an application object is created. Every call is appended
+// to the log as one UTF-8 line "<object>.<method> <arguments> -><result> [live N]",
+// where N is the number of stand-in objects alive after the call; the final
+// release of an object adds "free <object> [live N]". A release past zero
+// logs "ERROR over-release <object>" instead of freeing twice.
+#include <windows.h>
+#include <oleauto.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GrymCore_TLB.h"
+#include "mapshell_control.h"
+
+namespace standin {
+
+// Private interface that lets the stand-in recognise its own objects among
+// the arguments it receives.
+// {6B0E4C59-3D6A-4E55-9A3C-1F1D2B7C8E01}
+inline constexpr IID IID_IStandInObject = {
+    0x6b0e4c59, 0x3d6a, 0x4e55, {0x9a, 0x3c, 0x1f, 0x1d, 0x2b, 0x7c, 0x8e, 0x01}};
+
+struct IStandInObject : public IUnknown {
+  virtual std::wstring Describe() = 0;
+};
+
+std::atomic<long> g_live{0};
+std::atomic<long> g_serverLocks{0};
+
+struct Config {
+  std::vector<std::wstring> bases;
+  std::vector<std::wstring> withhold;
+  unsigned withholdAt = 0;
+  std::optional<unsigned> falseAt;
+  std::wstring logPath;
+
+  bool Withholds(const wchar_t* role) const {
+    return std::find(withhold.begin(), withhold.end(), role) != withhold.end();
+  }
+};
+
+std::wstring ReadString(HKEY key, const wchar_t* name) {
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
+  std::wstring buffer(size / sizeof(wchar_t) + 2, L'\0');
+  size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+      ERROR_SUCCESS)
+    return {};
+  buffer.resize(size / sizeof(wchar_t));
+  if (type == REG_MULTI_SZ) return buffer;  // caller splits
+  while (!buffer.empty() && buffer.back() == L'\0') buffer.pop_back();
+  return buffer;
+}
+
+std::vector<std::wstring> SplitMulti(const std::wstring& multi) {
+  std::vector<std::wstring> out;
+  size_t start = 0;
+  while (start < multi.size()) {
+    const size_t end = multi.find(L'\0', start);
+    const size_t stop = end == std::wstring::npos ? multi.size() : end;
+    if (stop == start) break;  // the empty string ends the list
+    out.emplace_back(multi, start, stop - start);
+    start = stop + 1;
+  }
+  return out;
+}
+
+std::vector<std::wstring> SplitComma(const std::wstring& text) {
+  std::vector<std::wstring> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(L',', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring item = text.substr(start, end - start);
+    item.erase(0, item.find_first_not_of(L' '));
+    item.erase(item.find_last_not_of(L' ') + 1);
+    if (!item.empty()) out.push_back(item);
+    start = end + 1;
+  }
+  return out;
+}
+
+std::optional<DWORD> ReadDword(HKEY key, const wchar_t* name) {
+  DWORD type = 0, value = 0, size = sizeof(value);
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD)
+    return std::nullopt;
+  return value;
+}
+
+std::shared_ptr<const Config> LoadConfig() {
+  auto config = std::make_shared<Config>();
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, tarni::mapshell::kControlKey, 0, KEY_READ, &key) !=
+      ERROR_SUCCESS)
+    return config;
+  config->bases = SplitMulti(ReadString(key, L"Bases"));
+  config->withhold = SplitComma(ReadString(key, L"Withhold"));
+  config->withholdAt = ReadDword(key, L"WithholdAt").value_or(0);
+  if (auto at = ReadDword(key, L"FalseAt")) config->falseAt = *at;
+  config->logPath = ReadString(key, L"Log");
+  RegCloseKey(key);
+  return config;
+}
+
+// Appends one line to the log; the file is opened per line so that the test
+// can read it at any time and nothing is lost if the process is killed.
+void Log(const Config& config, const std::wstring& line) {
+  if (config.logPath.empty()) return;
+  std::wstring full = line + L" [live " + std::to_wstring(g_live.load()) + L"]\r\n";
+  const int n = WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), utf8.data(), n,
+                      nullptr, nullptr);
+  HANDLE file = CreateFileW(config.logPath.c_str(), FILE_APPEND_DATA,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+// Shortest text that reads back as the same double, so a test can compare a
+// logged argument exactly.
+std::wstring Number(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  return std::wstring(buffer, result.ptr);
+}
+
+std::wstring Quoted(BSTR text) {
+  if (!text) return L"null";
+  return L"\"" + std::wstring(text, SysStringLen(text)) + L"\"";
+}
+
+std::wstring Describe(IUnknown* object) {
+  if (!object) return L"null";
+  IStandInObject* own = nullptr;
+  if (FAILED(object->QueryInterface(IID_IStandInObject, reinterpret_cast<void**>(&own))) || !own)
+    return L"foreign";
+  std::wstring text = own->Describe();
+  own->Release();
+  return text;
+}
+
+// Reference counting, the live count and the release log shared by all
+// stand-in objects. Derived classes list their interfaces in Find.
+template <typename... Interfaces>
+class Object : public Interfaces..., public IStandInObject {
+ public:
+  Object(std::shared_ptr<const Config> config, std::wstring role)
+      : config_(std::move(config)), role_(std::move(role)) {
+    ++g_live;
+  }
+  virtual ~Object() = default;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = Find(iid);
+    if (!*out) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    if (refs_ <= 0) {
+      Log(*config_, L"ERROR over-release " + role_);
+      return 0;
+    }
+    const long left = --refs_;
+    if (left == 0) {
+      --g_live;
+      Log(*config_, L"free " + role_);
+      // Kept allocated on purpose: a later call through a dangling pointer
+      // then reaches the over-release check instead of freed memory.
+    }
+    return static_cast<ULONG>(left);
+  }
+  std::wstring Describe() override { return role_; }
+
+ protected:
+  virtual void* Find(REFIID iid) = 0;
+  void* Base(REFIID iid) {
+    if (iid == IID_IStandInObject) return static_cast<IStandInObject*>(this);
+    return nullptr;
+  }
+  void Call(const std::wstring& text) const { Log(*config_, text); }
+  const Config& config() const { return *config_; }
+  const std::shared_ptr<const Config>& shared() const { return config_; }
+
+ private:
+  std::shared_ptr<const Config> config_;
+  std::wstring role_;
+  std::atomic<long> refs_{1};
+};
+
+class MapPoint final : public Object<grym::IMapPoint> {
+ public:
+  MapPoint(std::shared_ptr<const Config> c, bool mapKind, double first, double second)
+      : Object(std::move(c), mapKind ? L"mappoint" : L"geopoint"),
+        mapKind_(mapKind), first_(first), second_(second) {}
+  HRESULT STDMETHODCALLTYPE GetFirst(double* value) override {
+    if (value) *value = first_;
+    Call(Prefix() + L".1 ->" + Number(first_));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reserved2() override { return Unexpected(2); }
+  HRESULT STDMETHODCALLTYPE GetSecond(double* value) override {
+    if (value) *value = second_;
+    Call(Prefix() + L".3 ->" + Number(second_));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reserved4() override { return Unexpected(4); }
+  HRESULT STDMETHODCALLTYPE Reserved5() override { return Unexpected(5); }
+  std::wstring Describe() override {
+    return std::wstring(mapKind_ ? L"map(" : L"geo(") + Number(first_) + L"," + Number(second_) +
+           L")";
+  }
+  double first() const { return first_; }
+  double second() const { return second_; }
+
+ private:
+  std::wstring Prefix() const { return mapKind_ ? L"mappoint" : L"geopoint"; }
+  HRESULT Unexpected(int n) {
+    Call(Prefix() + L"." + std::to_wstring(n));
+    return E_NOTIMPL;
+  }
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown || iid == grym::IID_IMapPoint) return static_cast<grym::IMapPoint*>(this);
+    return Base(iid);
+  }
+  bool mapKind_;
+  double first_, second_;
+};
+
+class Converter final : public Object<grym::ICoordinateConverter> {
+ public:
+  explicit Converter(std::shared_ptr<const Config> c) : Object(std::move(c), L"source") {}
+  HRESULT STDMETHODCALLTYPE Reserved1() override {
+    Call(L"converter.1");
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GeoToMap(grym::IMapPoint* geo, grym::IMapPoint** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    std::wstring args = L"converter.2 point=" + standin::Describe(geo);
+    if (config().Withholds(L"mappoint") || !geo) {
+      Call(args + L" ->none");
+      return E_FAIL;
+    }
+    double first = 0, second = 0;
+    IStandInObject* own = nullptr;
+    if (SUCCEEDED(geo->QueryInterface(IID_IStandInObject, reinterpret_cast<void**>(&own)))) {
+      auto* point = static_cast<MapPoint*>(own);
+      first = point->first();
+      second = point->second();
+      own->Release();
+    }
+    *out = new MapPoint(shared(), true, first, second);
+    Call(args + L" ->mappoint");
+    return S_OK;
+  }
+
+ private:
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown) return static_cast<grym::ICoordinateConverter*>(this);
+    if (iid == grym::IID_ICoordinateConverter) {
+      const bool offered = !config().Withholds(L"converter");
+      Call(std::wstring(L"source.QI converter ->") + (offered ? L"converter" : L"none"));
+      return offered ? static_cast<grym::ICoordinateConverter*>(this) : nullptr;
+    }
+    return Base(iid);
+  }
+};
+
+class Map final : public Object<grym::IMap> {
+ public:
+  explicit Map(std::shared_ptr<const Config> c) : Object(std::move(c), L"map") {}
+  HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
+  HRESULT STDMETHODCALLTYPE Reserved2() override { return Unexpected(2); }
+  HRESULT STDMETHODCALLTYPE Refresh(LONG value) override {
+    Call(L"map.3 " + std::to_wstring(value));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE MoveTo(grym::IMapPoint* point, LONG scale, LONG a, LONG b) override {
+    Call(L"map.4 point=" + standin::Describe(point) + L" " + std::to_wstring(scale) + L" " +
+         std::to_wstring(a) + L" " + std::to_wstring(b));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reserved5() override { return Unexpected(5); }
+  HRESULT STDMETHODCALLTYPE Reserved6() override { return Unexpected(6); }
+  HRESULT STDMETHODCALLTYPE Reserved7() override { return Unexpected(7); }
+  HRESULT STDMETHODCALLTYPE Reserved8() override { return Unexpected(8); }
+  HRESULT STDMETHODCALLTYPE Reserved9() override { return Unexpected(9); }
+  HRESULT STDMETHODCALLTYPE Reserved10() override { return Unexpected(10); }
+  HRESULT STDMETHODCALLTYPE Reserved11() override { return Unexpected(11); }
+  HRESULT STDMETHODCALLTYPE GetConverterSource(IUnknown** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (config().Withholds(L"source")) {
+      Call(L"map.12 ->none");
+      return E_FAIL;
+    }
+    *out = static_cast<grym::ICoordinateConverter*>(new Converter(shared()));
+    Call(L"map.12 ->source");
+    return S_OK;
+  }
+
+ private:
+  HRESULT Unexpected(int n) {
+    Call(L"map." + std::to_wstring(n));
+    return E_NOTIMPL;
+  }
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown) return static_cast<grym::IMap*>(this);
+    return Base(iid);
+  }
+};
+
+class MapContainer final : public Object<grym::IMapContainer> {
+ public:
+  explicit MapContainer(std::shared_ptr<const Config> c) : Object(std::move(c), L"container") {}
+  HRESULT STDMETHODCALLTYPE Reserved1() override {
+    Call(L"container.1");
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetMap(grym::IMap** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (config().Withholds(L"map")) {
+      Call(L"container.2 ->none");
+      return E_FAIL;
+    }
+    *out = new Map(shared());
+    Call(L"container.2 ->map");
+    return S_OK;
+  }
+
+ private:
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown) return static_cast<grym::IMapContainer*>(this);
+    return Base(iid);
+  }
+};
+
+class PointFactory final : public Object<grym::IPointFactory> {
+ public:
+  explicit PointFactory(std::shared_ptr<const Config> c) : Object(std::move(c), L"factory") {}
+  HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
+  HRESULT STDMETHODCALLTYPE Reserved2() override { return Unexpected(2); }
+  HRESULT STDMETHODCALLTYPE Reserved3() override { return Unexpected(3); }
+  HRESULT STDMETHODCALLTYPE CreateGeoPoint(double longitude, double latitude,
+                                           grym::IMapPoint** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    const std::wstring args = L"factory.4 " + Number(longitude) + L" " + Number(latitude);
+    if (config().Withholds(L"geopoint")) {
+      Call(args + L" ->none");
+      return E_FAIL;
+    }
+    *out = new MapPoint(shared(), false, longitude, latitude);
+    Call(args + L" ->geopoint");
+    return S_OK;
+  }
+
+ private:
+  HRESULT Unexpected(int n) {
+    Call(L"factory." + std::to_wstring(n));
+    return E_NOTIMPL;
+  }
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown) return static_cast<grym::IPointFactory*>(this);
+    return Base(iid);
+  }
+};
+
+class BaseView final : public Object<grym::IBaseView> {
+ public:
+  BaseView(std::shared_ptr<const Config> c) : Object(std::move(c), L"view") {}
+  HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
+  HRESULT STDMETHODCALLTYPE Activate(LONG value) override {
+    Call(L"view.2 " + std::to_wstring(value));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reserved3() override { return Unexpected(3); }
+  HRESULT STDMETHODCALLTYPE GetPointFactory(grym::IPointFactory** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (config().Withholds(L"factory")) {
+      Call(L"view.4 ->none");
+      return E_FAIL;
+    }
+    *out = new PointFactory(shared());
+    Call(L"view.4 ->factory");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Reserved5() override { return Unexpected(5); }
+  HRESULT STDMETHODCALLTYPE Reserved6() override { return Unexpected(6); }
+  HRESULT STDMETHODCALLTYPE GetMapContainer(grym::IMapContainer** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (config().Withholds(L"container")) {
+      Call(L"view.7 ->none");
+      return E_FAIL;
+    }
+    *out = new MapContainer(shared());
+    Call(L"view.7 ->container");
+    return S_OK;
+  }
+
+ private:
+  HRESULT Unexpected(int n) {
+    Call(L"view." + std::to_wstring(n));
+    return E_NOTIMPL;
+  }
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown) return static_cast<grym::IBaseView*>(this);
+    return Base(iid);
+  }
+};
+
+class BaseEntry final : public Object<grym::IBaseEntry> {
+ public:
+  BaseEntry(std::shared_ptr<const Config> c, std::wstring name, LONGLONG extra)
+      : Object(std::move(c), L"entry"), name_(std::move(name)), extra_(extra) {}
+  HRESULT STDMETHODCALLTYPE GetName(BSTR* out) override { return Text(1, name_, out); }
+  HRESULT STDMETHODCALLTYPE GetExtra(LONGLONG* value) override {
+    if (value) *value = extra_;
+    Call(L"entry.2 ->" + std::to_wstring(extra_));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDetail1(BSTR* out) override {
+    return Text(3, L"detail1 " + name_, out);
+  }
+  HRESULT STDMETHODCALLTYPE GetDetail2(BSTR* out) override {
+    return Text(4, L"detail2 " + name_, out);
+  }
+  std::wstring Describe() override { return L"\"" + name_ + L"\""; }
+
+ private:
+  HRESULT Text(int n, const std::wstring& text, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    Call(L"entry." + std::to_wstring(n) + L" ->\"" + text + L"\"");
+    return S_OK;
+  }
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown) return static_cast<grym::IBaseEntry*>(this);
+    return Base(iid);
+  }
+  std::wstring name_;
+  LONGLONG extra_;
+};
+
+class BaseEnumerator final : public Object<grym::IBaseEnumerator> {
+ public:
+  explicit BaseEnumerator(std::shared_ptr<const Config> c) : Object(std::move(c), L"enumerator") {}
+  HRESULT STDMETHODCALLTYPE Next(grym::IBaseEntry** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    const unsigned fetch = fetch_++;
+    const auto& bases = config().bases;
+    if (config().Withholds(L"entry") && fetch == config().withholdAt) {
+      Call(L"enumerator.1 ->none S_OK");
+      return S_OK;
+    }
+    if (fetch >= bases.size()) {
+      Call(L"enumerator.1 ->none S_FALSE");
+      return S_FALSE;
+    }
+    *out = new BaseEntry(shared(), bases[fetch], 1000 + static_cast<LONGLONG>(fetch));
+    const bool endStatus = config().falseAt && *config().falseAt == fetch;
+    Call(L"enumerator.1 ->\"" + bases[fetch] + L"\"" + (endStatus ? L" S_FALSE" : L" S_OK"));
+    return endStatus ? S_FALSE : S_OK;
+  }
+
+ private:
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown) return static_cast<grym::IBaseEnumerator*>(this);
+    return Base(iid);
+  }
+  unsigned fetch_ = 0;
+};
+
+class BaseList final : public Object<grym::IBaseList> {
+ public:
+  explicit BaseList(std::shared_ptr<const Config> c) : Object(std::move(c), L"list") {}
+  HRESULT STDMETHODCALLTYPE GetEnumerator(grym::IBaseEnumerator** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (config().Withholds(L"enumerator")) {
+      Call(L"list.1 ->none");
+      return E_FAIL;
+    }
+    *out = new BaseEnumerator(shared());
+    Call(L"list.1 ->enumerator");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE FindBase(BSTR name, grym::IBaseEntry** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    const std::wstring args = L"list.2 " + Quoted(name);
+    const auto& bases = config().bases;
+    const std::wstring wanted = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
+    const auto it = std::find(bases.begin(), bases.end(), wanted);
+    if (config().Withholds(L"lookup") || it == bases.end()) {
+      Call(args + L" ->none");
+      return E_FAIL;
+    }
+    *out = new BaseEntry(shared(), *it, 1000 + (it - bases.begin()));
+    Call(args + L" ->entry");
+    return S_OK;
+  }
+
+ private:
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown) return static_cast<grym::IBaseList*>(this);
+    return Base(iid);
+  }
+};
+
+class Application final : public Object<grym::IShellApplication> {
+ public:
+  explicit Application(std::shared_ptr<const Config> c) : Object(std::move(c), L"app") {}
+  HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
+  HRESULT STDMETHODCALLTYPE Reserved2() override { return Unexpected(2); }
+  HRESULT STDMETHODCALLTYPE GetBaseList(grym::IBaseList** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (config().Withholds(L"baselist")) {
+      Call(L"app.3 ->none");
+      return E_FAIL;
+    }
+    *out = new BaseList(shared());
+    Call(L"app.3 ->list");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OpenBaseView(grym::IBaseEntry* base, LONG a, LONG b,
+                                         grym::IBaseView** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    const std::wstring args = L"app.4 base=" + standin::Describe(base) + L" " +
+                              std::to_wstring(a) + L" " + std::to_wstring(b);
+    if (config().Withholds(L"view") || !base) {
+      Call(args + L" ->none");
+      return E_FAIL;
+    }
+    *out = new BaseView(shared());
+    Call(args + L" ->view");
+    return S_OK;
+  }
+
+ private:
+  HRESULT Unexpected(int n) {
+    Call(L"app." + std::to_wstring(n));
+    return E_NOTIMPL;
+  }
+  void* Find(REFIID iid) override {
+    if (iid == IID_IUnknown || iid == grym::IID_IShellApplication)
+      return static_cast<grym::IShellApplication*>(this);
+    return Base(iid);
+  }
+};
+
+class ClassFactory final : public IClassFactory {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *out = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++refs_); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const long left = --refs_;
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    auto config = LoadConfig();
+    if (config->Withholds(L"application")) {
+      Log(*config, L"create ->none");
+      return E_FAIL;
+    }
+    auto* app = new (std::nothrow) Application(config);
+    if (!app) return E_OUTOFMEMORY;
+    const HRESULT hr = app->QueryInterface(iid, out);
+    Log(*config, std::wstring(L"create ->") + (SUCCEEDED(hr) ? L"app" : L"none"));
+    app->Release();
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
+    lock ? ++g_serverLocks : --g_serverLocks;
+    return S_OK;
+  }
+
+ private:
+  std::atomic<long> refs_{1};
+};
+
+}  // namespace standin
+
+extern "C" {
+
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid,
+                                                                void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (clsid != grym::CLSID_ShellApplication) return CLASS_E_CLASSNOTAVAILABLE;
+  auto* factory = new (std::nothrow) standin::ClassFactory();
+  if (!factory) return E_OUTOFMEMORY;
+  const HRESULT hr = factory->QueryInterface(iid, out);
+  factory->Release();
+  return hr;
+}
+
+// The stand-in stays loaded for the life of the process: objects are never
+// freed (see Object::Release), so unloading would leave dangling tables.
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }
+
+}  // extern "C"
