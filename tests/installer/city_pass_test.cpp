@@ -23,7 +23,7 @@ class CityPassTest : public InstallerTest {
     ASSERT_TRUE(WaitUntil([&] { return app_.Checked(CityBox(city)); }, 3s)) << Narrow(kCityCaptions[city]);
   }
   bool Ticked(int city) const { return app_.Checked(CityBox(city)); }
-  bool WaitUnticked(int city, std::chrono::milliseconds timeout = 60s) const {
+  bool WaitUnticked(int city, std::chrono::milliseconds timeout = 30s) const {
     return WaitUntil([&] { return !app_.Checked(CityBox(city)); }, timeout);
   }
   static std::wstring Missing(int city) {
@@ -39,7 +39,7 @@ class CityPassTest : public InstallerTest {
   }
   void StartWithHold() { StartInstaller({{L"TARNI_HOLD_FILE", holdFile_}}); }
   bool WaitHeld() const {
-    return WaitUntil([&] { return FileExists(holdFile_ + L".entered"); }, 60s);
+    return WaitUntil([&] { return FileExists(holdFile_ + L".entered"); }, 30s);
   }
   void Release() const { DeleteFileW(holdFile_.c_str()); }
   // Whether some log in TEMP names `packageName`.
@@ -111,7 +111,7 @@ TEST_F(CityPassTest, FailingPackageAndMatchingFolderAreReportedAndStayTicked) {
   Tick(kPerm);
   app_.Click(kSetupBase);
 
-  auto box = app_.WaitMessageBox(60s);
+  auto box = app_.WaitMessageBox(30s);
   ASSERT_TRUE(box);
   EXPECT_EQ("Не удалось установить базу города Пермь (код 1603)", Narrow(FirstLine(box->text)));
   EXPECT_EQ(Narrow(kInstallerCaption), Narrow(box->caption));
@@ -120,7 +120,7 @@ TEST_F(CityPassTest, FailingPackageAndMatchingFolderAreReportedAndStayTicked) {
   ASSERT_TRUE(PressOk(box->window));
 
   // The folder goes to Windows Installer like a package, which fails on it.
-  box = app_.WaitMessageBox(60s);
+  box = app_.WaitMessageBox(30s);
   ASSERT_TRUE(box);
   const std::string first = Narrow(FirstLine(box->text));
   EXPECT_EQ(0u, first.rfind("Не удалось установить базу города Томск (код ", 0)) << first;

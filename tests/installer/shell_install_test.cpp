@@ -59,7 +59,7 @@ TEST_F(InstallerTest, ShellInstalledFromDefaultPackageIsStartedOnceAndWaitedFor)
 
   // Windows Installer runs the package from the medium's data folder, then
   // the installer starts the freshly installed shell.
-  ASSERT_TRUE(WaitUntil([] { return !ShellRecord().empty(); }, 60s)) << "the shell was not started";
+  ASSERT_TRUE(WaitUntil([] { return !ShellRecord().empty(); }, 30s)) << "the shell was not started";
   EXPECT_TRUE(ProductInstalled(kShellProduct));
   auto registered = ShellClassRegistration::ReadDefault();
   ASSERT_TRUE(registered);
@@ -96,7 +96,7 @@ TEST_F(InstallerTest, FailingShellPackageIsReportedWithItsCodeAndLog) {
   PutShellPackage(L"failing.msi");
   StartInstaller();
   app_.Click(kSetupGISCore);
-  auto box = app_.WaitMessageBox(60s);
+  auto box = app_.WaitMessageBox(30s);
   ASSERT_TRUE(box);
   EXPECT_EQ("Не удалось установить оболочку ДубльГИС (код 1603)", Narrow(FirstLine(box->text)));
   EXPECT_EQ(Narrow(kInstallerCaption), Narrow(box->caption));
@@ -112,7 +112,7 @@ TEST_F(InstallerTest, FailingShellPackageIsReportedWithItsCodeAndLog) {
   EXPECT_FALSE(ProductInstalled(kFailingProduct));
   // Nothing was kept: the next click tries the package again.
   app_.Click(kSetupGISCore);
-  box = app_.WaitMessageBox(60s);
+  box = app_.WaitMessageBox(30s);
   ASSERT_TRUE(box);
   EXPECT_EQ("Не удалось установить оболочку ДубльГИС (код 1603)", Narrow(FirstLine(box->text)));
   EXPECT_TRUE(PressOk(box->window));
