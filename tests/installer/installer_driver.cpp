@@ -143,6 +143,48 @@ int AnswerWindowsInstallerBoxes(DWORD exceptProcess) {
   return answered;
 }
 
+namespace {
+// Control identifiers of the common file dialog's template.
+constexpr int kFileNameCombo = 0x47c;  // cmb13
+constexpr int kFileNameEdit = 0x480;   // edt1
+constexpr int kFileTypeCombo = 0x470;  // cmb1
+
+HWND Descendant(HWND parent, int id) {
+  for (HWND child : Descendants(parent))
+    if (GetDlgCtrlID(child) == id) return child;
+  return nullptr;
+}
+
+HWND FileNameBox(HWND dialog) {
+  if (HWND combo = Descendant(dialog, kFileNameCombo)) {
+    for (HWND child : Descendants(combo))
+      if (ClassOf(child) == L"Edit") return child;
+    return combo;
+  }
+  return Descendant(dialog, kFileNameEdit);
+}
+}  // namespace
+
+HWND FileDialogOf(DWORD processId) {
+  for (HWND window : TopLevelWindows())
+    if (IsMessageBox(window) && ProcessOf(window) == processId && FileNameBox(window)) return window;
+  return nullptr;
+}
+
+void ChooseInFileDialog(HWND dialog, const std::wstring& path) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(FileNameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()), SMTO_ABORTIFHUNG,
+                      2000, &result);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+}
+
+void CancelFileDialog(HWND dialog) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+}
+
+std::wstring FileDialogFilter(HWND dialog) { return TextOf(Descendant(dialog, kFileTypeCombo)); }
+
 InstallerApp::~InstallerApp() { Kill(); }
 
 bool InstallerApp::Start(const std::wstring& exe, const std::wstring& workingFolder,

@@ -55,6 +55,15 @@ bool ShowsErrorIcon(HWND box);
 // returns how many it answered.
 int AnswerWindowsInstallerBoxes(DWORD exceptProcess);
 
+// The common file-open dialog of a process, if one is on screen.
+HWND FileDialogOf(DWORD processId);
+// Types `path` into the dialog's file name box and presses Open.
+void ChooseInFileDialog(HWND dialog, const std::wstring& path);
+// Presses Cancel in the dialog.
+void CancelFileDialog(HWND dialog);
+// The dialog's file type box (its selected filter's description).
+std::wstring FileDialogFilter(HWND dialog);
+
 class InstallerApp {
  public:
   InstallerApp() = default;

@@ -119,5 +119,36 @@ TEST_F(InstallerTest, FailingShellPackageIsReportedWithItsCodeAndLog) {
   EXPECT_EQ(2u, Logs().size()) << "each run writes its own log";
 }
 
+TEST_F(InstallerTest, ShellPackageChosenThroughBrowseDialogInstallsFromItsFolder) {
+  const std::wstring other = scratch() + L"Другая папка\\";
+  MakeFolders(other);
+  CopyOrFail(PackageFile(kShellPackageName), other + L"Shell Setup.msi");
+  StartInstaller();
+
+  // Cancelled: nothing changes.
+  app_.Click(kBrowse);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = FileDialogOf(app_.processId())) != nullptr; }, 10s));
+  EXPECT_EQ("Установочный файл", Narrow(FileDialogFilter(dialog)));
+  CancelFileDialog(dialog);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 5s));
+  EXPECT_EQ("2GISShell-3.0.2.msi", Narrow(app_.Text(kGISName)));
+
+  // Chosen: the field shows the name alone, the package runs from its folder.
+  app_.Click(kBrowse);
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = FileDialogOf(app_.processId())) != nullptr; }, 10s));
+  ChooseInFileDialog(dialog, other + L"Shell Setup.msi");
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 5s));
+  EXPECT_EQ("Shell Setup.msi", Narrow(app_.Text(kGISName)));
+  app_.Click(kSetupGISCore);
+  ASSERT_TRUE(WaitUntil([] { return !ShellRecord().empty(); }, 30s)) << "the chosen package did not install the shell";
+  EXPECT_TRUE(ProductInstalled(kShellProduct));
+  auto logs = Logs();
+  ASSERT_EQ(1u, logs.size());
+  EXPECT_NE(std::string::npos, ReadWholeFile(logs[0]).find("\\Shell Setup.msi"));
+  EndStandinShells();
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
+}
+
 }  // namespace
 }  // namespace tarni::test
