@@ -153,7 +153,7 @@ TEST_F(DeploymentTest, MissingPictureIsReportedWithItsFullPathAndEndsTheRun) {
   ASSERT_TRUE(box);
   EXPECT_EQ(Narrow(L"Cannot open file \"" + Source(L"point_f.png") + L"\". " + SystemErrorText(ERROR_FILE_NOT_FOUND)),
             Narrow(box->text));
-  EXPECT_TRUE(ShowsErrorIcon(box->window));
+  EXPECT_EQ(Icon::kError, box->icon);
   ASSERT_TRUE(PressOk(box->window));
   EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a message followed the error";
   EXPECT_TRUE(FileExists(plugins_ + L"Markolin.dgxpi"));
@@ -171,7 +171,7 @@ void DeploymentTest::ExpectCreateErrorFor(const wchar_t* name, DWORD error) {
   auto box = app_.WaitMessageBox(10s);
   ASSERT_TRUE(box);
   EXPECT_EQ(Narrow(L"Cannot create file \"" + viewer_ + name + L"\". " + SystemErrorText(error)), Narrow(box->text));
-  EXPECT_TRUE(ShowsErrorIcon(box->window));
+  EXPECT_EQ(Icon::kError, box->icon);
   ASSERT_TRUE(PressOk(box->window));
   EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a message followed the error";
   EXPECT_TRUE(FileExists(plugins_ + L"Markolin.dgxpi"));

@@ -1,8 +1,9 @@
-// Drives the setup program's real window from a test, as a user would: starts
-// Installer.exe with a chosen environment, finds its window and controls by
-// the window contract (class, control IDs), clicks buttons and the
-// select-all label, reads texts and check marks, and reads and answers the
-// message boxes that the program shows. Every wait is bounded.
+// Drives the setup program's real window from a test, as a user would, on
+// top of the UI driver library: starts Installer.exe with a chosen
+// environment, finds its controls by the window contract (class, control
+// IDs), clicks, reads texts and check marks, reads and answers its message
+// boxes (answering Windows Installer's own boxes on the way), and drives the
+// common file-open dialog. Every wait is bounded.
 #pragma once
 #include <windows.h>
 
@@ -13,9 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "tarni/win/handles.h"
+#include "uidriver.h"
 
 namespace tarni::test {
+
+using MessageBoxInfo = tarni::uidriver::MessageBoxInfo;
+using tarni::uidriver::Icon;
 
 // Control IDs of the installer window.
 enum InstallerControl : int {
@@ -32,28 +36,16 @@ enum InstallerControl : int {
 inline constexpr int kCityCount = 22;
 inline constexpr wchar_t kInstallerCaption[] = L"Установка пррограмм для GPS навигации";
 
-// Polls `done` every 25 ms until it holds or `timeout` has passed.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+// Polls `done` until it holds or `timeout` has passed.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  return tarni::uidriver::WaitUntil(done, static_cast<DWORD>(timeout.count()));
+}
 
-// A message box on screen: its window, caption and text.
-struct MessageBoxInfo {
-  HWND window = nullptr;
-  std::wstring caption;
-  std::wstring text;
-};
-
-// The visible standard message boxes (class #32770 with a text control
-// 0xFFFF) of one process.
-std::vector<MessageBoxInfo> MessageBoxesOf(DWORD processId);
-// Presses OK (or the box's only button) and waits until the box is gone.
+// Presses the box's OK button and waits until it is gone.
 bool PressOk(HWND box);
-// Whether the box shows the system's error icon (red, as MB_ICONERROR draws
-// it), judged from the screen pixels of its icon.
-bool ShowsErrorIcon(HWND box);
-// Windows Installer's own message boxes ("Install Failed" and the like),
-// from any process other than `exceptProcess`; answers each with OK and
-// returns how many it answered.
-int AnswerWindowsInstallerBoxes(DWORD exceptProcess);
+// Windows Installer's own message boxes (such as "Install Failed"), from any
+// msiexec process; answers each with OK and returns how many it answered.
+int AnswerWindowsInstallerBoxes();
 
 // The common file-open dialog of a process, if one is on screen.
 HWND FileDialogOf(DWORD processId);
@@ -66,42 +58,39 @@ std::wstring FileDialogFilter(HWND dialog);
 
 class InstallerApp {
  public:
-  InstallerApp() = default;
-  ~InstallerApp();
-  InstallerApp(const InstallerApp&) = delete;
-  InstallerApp& operator=(const InstallerApp&) = delete;
-
   // Starts `exe` in `workingFolder` with the test's environment plus
-  // `environment` (name, value; an empty value removes the name), and waits
-  // for its window. False (with a reason in error()) when it does not come.
+  // `environment`, and waits for its window. False (with a reason in
+  // error()) when it does not come.
   bool Start(const std::wstring& exe, const std::wstring& workingFolder,
              const std::vector<std::pair<std::wstring, std::wstring>>& environment = {});
   const std::wstring& error() const { return error_; }
 
   HWND window() const { return window_; }
-  DWORD processId() const { return processId_; }
-  HWND Control(int id) const;
-  std::wstring Text(int id) const;
-  std::wstring WindowClass() const;
-  std::wstring Caption() const;
-  bool Checked(int id) const;
-  bool Enabled(int id) const;
+  DWORD processId() const { return process_.id(); }
+  HWND Control(int id) const { return tarni::uidriver::Control(window_, id); }
+  std::wstring Text(int id) const { return tarni::uidriver::Text(Control(id)); }
+  std::wstring WindowClass() const { return tarni::uidriver::ClassName(window_); }
+  std::wstring Caption() const { return tarni::uidriver::Text(window_); }
+  bool Checked(int id) const { return tarni::uidriver::CheckState(Control(id)) == BST_CHECKED; }
 
   // A click as the control's own BM_CLICK (posted: the handler may show a
   // modal box, which must not block the test).
-  void Click(int id) const;
-  // A real mouse click in the middle of the control (SendInput).
-  void MouseClick(int id) const;
+  void Click(int id) const { tarni::uidriver::PushButton(Control(id)); }
+  // A real mouse click in the middle of the control.
+  void MouseClick(int id) const { tarni::uidriver::Click(Control(id)); }
   // Closes the window as the user would (WM_CLOSE).
-  void Close() const;
+  void Close() const { PostMessageW(window_, WM_CLOSE, 0, 0); }
 
-  bool Running() const;
+  bool Running() const { return process_ && process_.Running(); }
   // Waits for the process to end; its exit code, or nothing on timeout.
-  std::optional<DWORD> WaitExit(std::chrono::milliseconds timeout) const;
+  std::optional<DWORD> WaitExit(std::chrono::milliseconds timeout) {
+    return process_.WaitForExit(static_cast<DWORD>(timeout.count()));
+  }
   // Ends the process if it still runs (for the end of a test).
-  void Kill();
+  void Kill() { process_.Kill(); }
 
-  std::vector<MessageBoxInfo> MessageBoxes() const { return MessageBoxesOf(processId_); }
+  // Any of this program's message boxes right now.
+  std::optional<MessageBoxInfo> CurrentMessageBox() const;
   // Waits for one of this program's message boxes; Windows Installer's own
   // boxes that come up meanwhile are answered with OK.
   std::optional<MessageBoxInfo> WaitMessageBox(std::chrono::milliseconds timeout) const;
@@ -109,8 +98,7 @@ class InstallerApp {
   bool NoMessageBoxFor(std::chrono::milliseconds period) const;
 
  private:
-  tarni::win::UniqueHandle process_;
-  DWORD processId_ = 0;
+  tarni::uidriver::Process process_;
   HWND window_ = nullptr;
   std::wstring error_;
 };

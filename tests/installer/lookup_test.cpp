@@ -103,7 +103,7 @@ TEST_F(InstallerTest, LookupValueOfAnotherTypeShowsTheErrorBoxAndGoesNoFurther) 
   app_.Click(kSetupGISCore);
   auto box = app_.WaitMessageBox(10s);
   ASSERT_TRUE(box);
-  EXPECT_TRUE(ShowsErrorIcon(box->window)) << "text: " << Narrow(box->text);
+  EXPECT_EQ(Icon::kError, box->icon) << "text: " << Narrow(box->text);
   EXPECT_NE("Оболочка уже установлена", Narrow(box->text));
   EXPECT_FALSE(box->text.empty());
   EXPECT_TRUE(PressOk(box->window));

@@ -45,7 +45,7 @@ TEST_F(InstallerWindowTest, ShowsTheWindowContractAtStart) {
     EXPECT_EQ(Narrow(kCityCaptions[i]), Narrow(app_.Text(CityBox(i)))) << "box " << CityBox(i);
     EXPECT_FALSE(app_.Checked(CityBox(i))) << Narrow(kCityCaptions[i]);
   }
-  EXPECT_TRUE(app_.MessageBoxes().empty());
+  EXPECT_FALSE(app_.CurrentMessageBox());
 }
 
 TEST_F(InstallerWindowTest, SelectAllTogglesEveryBoxAndItsCaption) {
