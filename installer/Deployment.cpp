@@ -46,6 +46,11 @@ void CopyFileWithTime(const std::wstring& source, const std::wstring& destinatio
     win::UniqueHandle in(CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!in) Fail(install::CannotOpenMessage, source, GetLastError());
+    // A read-only file is never replaced (some file systems would let
+    // CREATE_ALWAYS truncate it regardless of the attribute).
+    const DWORD existing = GetFileAttributesW(destination.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
+      Fail(install::CannotCreateMessage, destination, ERROR_ACCESS_DENIED);
     win::UniqueHandle out(CreateFileW(destination.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) Fail(install::CannotCreateMessage, destination, GetLastError());

@@ -33,7 +33,7 @@ constexpr RECT kRbPanel1{2, 284, 2 + 567, 284 + 107};
 constexpr POINT kGroupOrigin{kRbPanel2.left + 2, kRbPanel2.top + 78};  // gbAllCity in the window
 constexpr int kColumns[] = {12, 124, 244, 374};
 constexpr int kRows[] = {20, 42, 64, 87, 109, 132};
-constexpr int kCheckBoxWidths[] = {108, 116, 126, 130};
+constexpr int kCheckBoxWidths[] = {110, 118, 128, 150};
 
 // Column and row (0-based) of each city box, in installer city list order.
 constexpr POINT kCityCells[install::kInstallerCityCount] = {
@@ -249,12 +249,21 @@ void TInstallForm::CreateControls() {
   button(L"Отменить", inPanel2(460), inPanel2y(242), 83, 25, ids::bbCancelSetupGISData);
   button(L"Установить", kRbPanel1.left + 458, kRbPanel1.top + 58, 91, 25, ids::bbSetupGPS);
 
-  make(L"STATIC", L"Установка программ 2GIS", SS_LEFT | SS_NOPREFIX, inPanel2(117), inPanel2y(12), 244, 23,
-       ids::Label1, headingFont_);
-  make(L"STATIC", L"Установить облочку ДубльГИС", SS_LEFT | SS_NOPREFIX, inPanel2(6), inPanel2y(47), 195, 16,
-       ids::Label2, captionFont_);
-  make(L"STATIC", L"Установка программ GPS навигации", SS_LEFT | SS_NOPREFIX, kRbPanel1.left + 104,
-       kRbPanel1.top + 12, 341, 23, ids::Label3, headingFont_);
+  // Labels grow to their text, as auto-sized labels do, where a substitute
+  // font runs wider than the designed one.
+  auto label = [&](const wchar_t* text, int x, int y, int w, int h, int id, HFONT font) {
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    make(L"STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, x, y, std::max<int>(w, size.cx + 2), h, id, font);
+  };
+  label(L"Установка программ 2GIS", inPanel2(117), inPanel2y(12), 244, 23, ids::Label1, headingFont_);
+  label(L"Установить облочку ДубльГИС", inPanel2(6), inPanel2y(47), 195, 16, ids::Label2, captionFont_);
+  label(L"Установка программ GPS навигации", kRbPanel1.left + 104, kRbPanel1.top + 12, 341, 23, ids::Label3,
+        headingFont_);
   // Last, so that it lies below the boxes it frames.
   make(L"BUTTON", L"Карты городов", BS_GROUPBOX, kGroupOrigin.x, kGroupOrigin.y, 559, 157, ids::gbAllCity,
        captionFont_);

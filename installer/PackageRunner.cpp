@@ -26,9 +26,13 @@ std::wstring TempFolder() {
   return folder;
 }
 
-// Creates a new empty log file for this run (never an existing one) and
-// returns its path; empty when none could be made.
-std::wstring NewLogFile(const std::wstring& packagePath) {
+struct LogFile {
+  std::wstring path;  // empty when none could be made
+  win::UniqueHandle file;
+};
+
+// Creates a new log file for this run, never taking over an existing one.
+LogFile NewLogFile(const std::wstring& packagePath) {
   const std::wstring folder = TempFolder();
   if (folder.empty()) return {};
   SYSTEMTIME now;
@@ -41,10 +45,20 @@ std::wstring NewLogFile(const std::wstring& packagePath) {
     const std::wstring path = folder + win::Widen(install::LogFileName(package, stamp, n));
     win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) return path;
+    if (file) return {path, std::move(file)};
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
   return {};
+}
+
+void WriteAnsi(HANDLE file, const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  if (n <= 0) return;
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 bool IsInput(UINT message) {
@@ -127,8 +141,15 @@ install::InstallOutcome InstallPackage(const std::wstring& packagePath, const Wa
       outcome.code = ERROR_INSTALL_USEREXIT;
       return outcome;
     }
-    const std::wstring log = NewLogFile(packagePath);
+    LogFile logFile = NewLogFile(packagePath);
+    const std::wstring& log = logFile.path;
     const auto line = install::InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log));
+    if (logFile.file) {
+      // Windows Installer writes its log in the ANSI code page and appends
+      // to this header.
+      if (line) WriteAnsi(logFile.file.get(), win::Widen(install::LogHeader(*line)));
+      logFile.file.reset();
+    }
     if (!line) {
       if (!log.empty()) DeleteFileW(log.c_str());
       outcome.code = ERROR_INVALID_NAME;

@@ -172,7 +172,7 @@ void PaintCheckBox(HWND hwnd, HDC target) {
     RECT textRect{kBoxSize + kBoxToCaption, (client.bottom - size.cy) / 2, 0, 0};
     textRect.right = textRect.left + size.cx;
     textRect.bottom = textRect.top + size.cy;
-    DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT, enabled);
+    DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_NOCLIP, enabled);
     if (GetFocus() == hwnd) {
       RECT focus{textRect.left - 1, textRect.top, std::min(textRect.right + 2, client.right), textRect.bottom + 1};
       SetTextColor(dc, RGB(0, 0, 0));
@@ -329,7 +329,7 @@ void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
     }
     if (!text.empty()) {
       RECT textRect{x, middle - size.cy / 2, x + size.cx, middle - size.cy / 2 + size.cy};
-      DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT, enabled);
+      DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_NOCLIP, enabled);
     }
     if (item.itemState & ODS_FOCUS) {
       RECT focus{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};

@@ -14,14 +14,18 @@ const char* kLog = "C:\\Temp\\a.msi.1-1.log";
 
 TEST(MsiInstallCommandLine, QuotesEveryPathWhole) {
   EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\medium\\data\\2GISShell-3.0.2.msi", kLog),
-            "\"C:\\windows\\system32\\msiexec.exe\" /i \"D:\\medium\\data\\2GISShell-3.0.2.msi\" /l*v "
+            "\"C:\\windows\\system32\\msiexec.exe\" /i \"D:\\medium\\data\\2GISShell-3.0.2.msi\" /l*v+ "
             "\"C:\\Temp\\a.msi.1-1.log\"");
   EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\my medium\\2GISData_Omsk 2010.msi", kLog),
-            "\"C:\\windows\\system32\\msiexec.exe\" /i \"D:\\my medium\\2GISData_Omsk 2010.msi\" /l*v "
+            "\"C:\\windows\\system32\\msiexec.exe\" /i \"D:\\my medium\\2GISData_Omsk 2010.msi\" /l*v+ "
             "\"C:\\Temp\\a.msi.1-1.log\"");
   // A crafted name stays one argument: its switch-like text is inside the quotes.
   EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\x.msi \\qn", kLog),
-            "\"C:\\windows\\system32\\msiexec.exe\" /i \"D:\\x.msi \\qn\" /l*v \"C:\\Temp\\a.msi.1-1.log\"");
+            "\"C:\\windows\\system32\\msiexec.exe\" /i \"D:\\x.msi \\qn\" /l*v+ \"C:\\Temp\\a.msi.1-1.log\"");
+}
+
+TEST(MsiInstallCommandLine, LogHeaderNamesTheCommand) {
+  EXPECT_EQ(LogHeader("\"m.exe\" /i \"D:\\a.msi\""), "=== Installer: \"m.exe\" /i \"D:\\a.msi\" ===\r\n");
 }
 
 TEST(MsiInstallCommandLine, KeepsLongPathsWhole) {
@@ -36,6 +40,7 @@ TEST(MsiInstallCommandLine, RefusesPathsThatCannotBeQuoted) {
   EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\folder\\", kLog), std::nullopt);
   EXPECT_EQ(InstallCommandLine(kMsiexec, "", kLog), std::nullopt);
   EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\a.msi", "C:\\Temp\\\"x"), std::nullopt);
+  EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\a.msi", ""), "\"C:\\windows\\system32\\msiexec.exe\" /i \"D:\\a.msi\"");
 }
 
 TEST(MsiPathParts, SplitAtLastSeparatorOrDriveColon) {

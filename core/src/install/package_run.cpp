@@ -19,8 +19,11 @@ std::string LogLine(const RunOutcome& run) {
 
 std::optional<std::string> InstallCommandLine(std::string_view msiexecPath, std::string_view packagePath,
                                               std::string_view logPath) {
-  if (!Quotable(msiexecPath) || !Quotable(packagePath) || !Quotable(logPath)) return std::nullopt;
-  return Quoted(msiexecPath) + " /i " + Quoted(packagePath) + " /l*v " + Quoted(logPath);
+  if (!Quotable(msiexecPath) || !Quotable(packagePath)) return std::nullopt;
+  std::string line = Quoted(msiexecPath) + " /i " + Quoted(packagePath);
+  if (logPath.empty()) return line;
+  if (!Quotable(logPath)) return std::nullopt;
+  return line + " /l*v+ " + Quoted(logPath);
 }
 
 std::string FileNamePart(std::string_view path) {
@@ -40,6 +43,10 @@ std::string LogFileName(std::string_view packagePath, std::string_view stamp, un
       c = '_';
   if (name.empty()) name = "package";
   return name + "." + std::string(stamp) + "-" + std::to_string(n) + ".log";
+}
+
+std::string LogHeader(std::string_view commandLine) {
+  return "=== Installer: " + std::string(commandLine) + " ===\r\n";
 }
 
 ExitKind ClassifyExitCode(std::uint32_t code) {

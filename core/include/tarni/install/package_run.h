@@ -9,9 +9,11 @@
 
 namespace tarni::install {
 
-// "<msiexec>" /i "<package>" /l*v "<log>", or nothing when a path cannot be
+// "<msiexec>" /i "<package>" /l*v+ "<log>", or nothing when a path cannot be
 // quoted safely (it holds a double quote, ends with a backslash, or is empty).
-// Paths are UTF-8; they are taken whole, never cut.
+// Without a log path (the log could not be created) the /l*v part is left out.
+// Paths are UTF-8; they are taken whole, never cut. The log is appended to,
+// after the header that the runner writes into the new file first.
 std::optional<std::string> InstallCommandLine(std::string_view msiexecPath, std::string_view packagePath,
                                               std::string_view logPath);
 
@@ -26,6 +28,10 @@ std::string FolderPart(std::string_view path);
 // counting up from 1 until a name is free. Characters that cannot stand in a
 // file name are replaced with '_'.
 std::string LogFileName(std::string_view packagePath, std::string_view stamp, unsigned n);
+
+// The log's first line: which command ran, so that the log names its package
+// even when Windows Installer stops before it writes the package's path.
+std::string LogHeader(std::string_view commandLine);
 
 enum class ExitKind { Success, Cancelled, Busy, Failure };
 
