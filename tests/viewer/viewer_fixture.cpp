@@ -1,0 +1,192 @@
+// Fixture for the viewer's Wine tests (see viewer_fixture.h).
+#include "viewer_fixture.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace lokamir_tests {
+namespace {
+
+std::atomic<int> g_testNumber{0};
+
+void DeleteTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + name;
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        DeleteTree(path + L"\\");
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+std::wstring BuildPath(const std::string& path) { return shell::WindowsPath(path); }
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+std::optional<std::string> ReadFileBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+  CloseHandle(file);
+  return bytes;
+}
+
+void ViewerTest::SetUp() {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring base = std::wstring(temp) + L"lokamir-tests\\";
+  CreateDirectoryW(base.c_str(), nullptr);
+  root_ = base + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++g_testNumber) + L"\\";
+  DeleteTree(root_);
+  ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
+  // Nothing of an earlier, interrupted run may leak in.
+  shell::Unregister();
+  shell::ClearSettings();
+  rec::ClearGoogleEarth();
+  ASSERT_TRUE(handlers_.Register(L"", {L".kml", L".html"}));
+}
+
+void ViewerTest::TearDown() {
+  if (HasFailure() && window_) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    ui::SaveScreenshot(BuildPath(std::string(info->test_suite_name()) + "." + info->name() + ".bmp"));
+  }
+  viewer_.Kill();
+  handlers_.Restore();
+  shell::Unregister();
+  shell::ClearSettings();
+  rec::ClearGoogleEarth();
+  DeleteTree(root_);
+}
+
+std::wstring ViewerTest::Folder(const std::wstring& name) {
+  const std::wstring path = root_ + name + L"\\";
+  CreateDirectoryW(path.c_str(), nullptr);
+  return path;
+}
+
+void ViewerTest::UseFolders(const std::wstring& appFolderName, const std::wstring& tempFolderName) {
+  appName_ = appFolderName;
+  tempName_ = tempFolderName;
+}
+
+void ViewerTest::UseShell(shell::Settings settings) {
+  shellLog_ = root_ + L"shell.log";
+  settings.logPath = shellLog_;
+  ASSERT_TRUE(shell::Register(BuildPath(TARNI_MAPSHELL_DLL), BuildPath(TARNI_SHELL_SERVER)));
+  ASSERT_TRUE(shell::WriteSettings(settings));
+}
+
+void ViewerTest::Start() {
+  appDir_ = Folder(appName_);
+  tempDir_ = Folder(tempName_);
+  exe_ = appDir_ + L"Lokamir.exe";
+  ASSERT_TRUE(CopyFileW(BuildPath(TARNI_LOKAMIR_EXE).c_str(), exe_.c_str(), FALSE));
+  ui::LaunchOptions options;
+  const std::wstring tempVariable = tempDir_.substr(0, tempDir_.size() - 1);
+  options.environment = {{L"TMP", tempVariable}, {L"TEMP", tempVariable}};
+  options.workingFolder = root_;
+  viewer_ = ui::Launch(exe_, options);
+  ASSERT_TRUE(viewer_) << "cannot start " << Utf8(exe_);
+  window_ = ui::WaitForWindow(viewer_.id(), kWindowClass, kTitle);
+  ASSERT_NE(window_, nullptr) << "no window of class TfMain captioned TarniGPS";
+  // The window is ready for input once its first field has the focus.
+  ui::WaitForFocus(Item(eLatitudeDegree), 3000);
+}
+
+void ViewerTest::EnterPosition(const Position& position, const std::wstring& expectedCity) {
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(ui::SetText(Item(eLatitudeDegree + i), position.lat[i]));
+    ASSERT_TRUE(ui::SetText(Item(eLongitudeDegree + i), position.lon[i]));
+  }
+  const std::pair<int, bool> letters[] = {{eLatVect, position.south}, {eLongVect, position.west}};
+  for (const auto& [id, negative] : letters) {
+    const std::wstring wanted = id == eLatVect ? (negative ? L"Ю" : L"С") : (negative ? L"З" : L"В");
+    if (TextOf(id) != wanted) {
+      ui::Click(Item(id));
+      ASSERT_TRUE(ui::WaitUntil([&] { return TextOf(id) == wanted; }, 3000))
+          << "hemisphere field " << id << " did not toggle";
+    }
+  }
+  ASSERT_TRUE(ui::Focus(Item(eLongitudeMSecond)));
+  ui::PressKey(VK_RETURN);
+  ASSERT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == expectedCity; }, 5000))
+      << "eCityName shows \"" << Utf8(TextOf(eCityName)) << "\", expected \"" << Utf8(expectedCity) << "\"";
+  ASSERT_TRUE(ui::WaitForFocus(Item(eLatitudeDegree), 3000));
+  ui::Settle(window_);
+}
+
+void ViewerTest::TypeAndLeave(int id, const std::wstring& text, WORD leaveKey, unsigned modifiers) {
+  ASSERT_TRUE(ui::TypeInto(Item(id), text))
+      << "field " << id << " shows \"" << Utf8(TextOf(id)) << "\" after typing \"" << Utf8(text) << "\"";
+  ui::PressKey(leaveKey, modifiers);
+  ui::Settle(window_);
+}
+
+ui::MessageBoxInfo ViewerTest::TakeMessage(DWORD timeoutMs) {
+  auto box = ui::WaitForMessageBox(viewer_.id(), timeoutMs);
+  if (!box) {
+    ADD_FAILURE() << "no message box appeared";
+    return box;
+  }
+  EXPECT_EQ(box.caption, kTitle);
+  EXPECT_EQ(box.owner, window_) << "the message box is not owned by the main window";
+  EXPECT_TRUE(ui::CloseMessageBox(box)) << "the message box did not close";
+  return box;
+}
+
+void ViewerTest::ExpectNoMessage(DWORD ms) {
+  const auto box = ui::WaitForMessageBox(viewer_.id(), ms);
+  if (box) {
+    ADD_FAILURE() << "unexpected message box: \"" << Utf8(box.text) << "\"";
+    ui::CloseMessageBox(box);
+  }
+}
+
+bool ViewerTest::WaitStatus(const std::wstring& caption, std::optional<COLORREF> colour) {
+  HWND label = Item(lSetuping);
+  return ui::WaitUntil(
+      [&] { return TextOf(lSetuping) == caption && (!colour || ui::ShowsColour(label, *colour)); }, 3000);
+}
+
+std::vector<shell::LogLine> ViewerTest::ShellLog() const { return shell::ReadLog(shellLog_); }
+std::vector<std::wstring> ViewerTest::ShellCalls() const { return shell::Calls(ShellLog()); }
+long ViewerTest::ShellLive() const { return shell::LastLive(ShellLog()); }
+
+bool ViewerTest::WaitShellIdle(const std::wstring& lastCall, size_t from) {
+  return ui::WaitUntil(
+      [&] {
+        const auto log = ShellLog();
+        const auto calls = shell::Calls(log);
+        if (calls.size() <= from) return false;
+        return std::find(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end(), lastCall) != calls.end() &&
+               shell::LastLive(log) == 0;
+      },
+      5000);
+}
+
+}  // namespace lokamir_tests
