@@ -22,6 +22,11 @@ std::wstring ImageOf(DWORD pid) {
   return std::wstring(path, size);
 }
 
+BOOL CALLBACK CollectWindow(HWND window, LPARAM windows) {
+  reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+  return TRUE;
+}
+
 bool IsDialog(HWND window) { return IsWindowVisible(window) && ui::ClassName(window) == L"#32770"; }
 
 HWND FileNameBox(HWND dialog) {
@@ -42,12 +47,7 @@ bool PressOk(HWND box) {
 
 int AnswerWindowsInstallerBoxes() {
   std::vector<HWND> windows;
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&windows));
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
   int answered = 0;
   for (HWND window : windows) {
     if (!IsDialog(window)) continue;
