@@ -277,7 +277,7 @@ void TInstallForm::FormCreate() {
   // The worker exists from the start and waits, idle, for its first start.
   worker_ = std::make_unique<InstallationThread>(*this);
   shellPackagePath_ = InstallerFolder() + L"data\\" + L"2GISShell-3.0.2.msi";
-  SetFocus(GetNextDlgTabItem(hwnd_, nullptr, FALSE));
+  lastFocus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);  // focused when the window is first activated
 }
 
 void TInstallForm::OnCommand(int id, int code) {

@@ -22,10 +22,13 @@ InstallationThread::~InstallationThread() {
 }
 
 void InstallationThread::Execute() {
-  try {
-    install::RunWorker(control_, *this);
-  } catch (...) {
-    // A worker that cannot go on stops; the window stays usable.
+  while (const auto entry = control_.WaitForEntry()) {
+    try {
+      install::ProcessEntry(*this, *entry);
+    } catch (...) {
+      // An entry that fails unexpectedly (out of memory) is skipped; the
+      // pass goes on and the worker stays usable.
+    }
   }
 }
 

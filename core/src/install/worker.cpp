@@ -69,8 +69,4 @@ void ProcessEntry(PassHost& host, std::size_t index) {
     host.Untick(index);
 }
 
-void RunWorker(PassControl& control, PassHost& host) {
-  while (const auto entry = control.WaitForEntry()) ProcessEntry(host, *entry);
-}
-
 }  // namespace tarni::install

@@ -78,7 +78,4 @@ class PassHost {
 // reported and leaves the box ticked for the next pass.
 void ProcessEntry(PassHost& host, std::size_t index);
 
-// The worker's body: entries as they become due, until shutdown.
-void RunWorker(PassControl& control, PassHost& host);
-
 }  // namespace tarni::install
