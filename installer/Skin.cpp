@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace tarni::installer::skin {
@@ -28,25 +30,57 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
 
 int Mix(int a, int b, int step, int steps) { return a + (b - a) * step / (steps > 1 ? steps - 1 : 1); }
 
-void FillVerticalGradient(HDC dc, const RECT& r, Gradient g) {
-  const int height = r.bottom - r.top;
-  for (int y = 0; y < height; ++y) {
-    const COLORREF c = RGB(Mix(GetRValue(g.top), GetRValue(g.bottom), y, height),
-                           Mix(GetGValue(g.top), GetGValue(g.bottom), y, height),
-                           Mix(GetBValue(g.top), GetBValue(g.bottom), y, height));
-    FillSolid(dc, RECT{r.left, r.top + y, r.right, r.top + y + 1}, c);
-  }
+COLORREF Blend(COLORREF a, COLORREF b, double t) {
+  auto mix = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };
+  return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
 }
 
-// A rounded shape filled with a gradient and framed in grey.
-void PaintRoundedGradient(HDC dc, const RECT& r, int corner, Gradient g, int border) {
-  HRGN shape = CreateRoundRectRgn(r.left, r.top, r.right + 1, r.bottom + 1, corner, corner);
-  SelectClipRgn(dc, shape);
-  FillVerticalGradient(dc, r, g);
-  SelectClipRgn(dc, nullptr);
-  SetDCBrushColor(dc, kBorder);
-  FrameRgn(dc, shape, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)), border, border);
-  DeleteObject(shape);
+Gradient Blend(Gradient a, Gradient b, double t) { return {Blend(a.top, b.top, t), Blend(a.bottom, b.bottom, t)}; }
+
+COLORREF GradientAt(Gradient g, int y, int height) {
+  return RGB(Mix(GetRValue(g.top), GetRValue(g.bottom), y, height), Mix(GetGValue(g.top), GetGValue(g.bottom), y, height),
+             Mix(GetBValue(g.top), GetBValue(g.bottom), y, height));
+}
+
+// A rounded rectangle with antialiased corners: `outside` beyond the
+// rounding, a grey border `border` pixels wide, and the vertical gradient
+// inside. Straight runs are filled whole; only corner pixels are blended.
+void PaintRounded(HDC dc, const RECT& r, int radius, int border, COLORREF outside, Gradient fill) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  radius = std::min({radius, w / 2, h / 2});
+  auto run = [&](int x0, int x1, int y, COLORREF c) {
+    if (x1 > x0) FillSolid(dc, RECT{r.left + x0, r.top + y, r.left + x1, r.top + y + 1}, c);
+  };
+  for (int y = 0; y < h; ++y) {
+    const COLORREF inner = GradientAt(fill, y, h);
+    const bool borderRow = y < border || y >= h - border;
+    if (y < radius || y >= h - radius) {
+      const double cy = y < radius ? radius : h - radius;
+      for (int x = 0; x < w; ++x) {
+        if (x == radius) {  // the straight middle of the row
+          run(radius, w - radius, y, borderRow ? kBorder : inner);
+          x = w - radius - 1;
+          continue;
+        }
+        const double cx = x < radius ? radius : w - radius;
+        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+        const double outer = std::clamp(radius - d + 0.5, 0.0, 1.0);
+        const double in = std::clamp(radius - border - d + 0.5, 0.0, 1.0);
+        // outside, border and inside, each weighted by its share of the pixel
+        auto channel = [&](int o, int b, int i) {
+          return static_cast<int>(o * (1 - outer) + b * (outer - in) + i * in + 0.5);
+        };
+        SetPixelV(dc, r.left + x, r.top + y,
+                  RGB(channel(GetRValue(outside), GetRValue(kBorder), GetRValue(inner)),
+                      channel(GetGValue(outside), GetGValue(kBorder), GetGValue(inner)),
+                      channel(GetBValue(outside), GetBValue(kBorder), GetBValue(inner))));
+      }
+    } else {
+      run(0, border, y, kBorder);
+      run(border, w - border, y, borderRow ? kBorder : inner);
+      run(w - border, w, y, kBorder);
+    }
+  }
 }
 
 // Caption with the white shadow one pixel down and right.
@@ -72,7 +106,15 @@ SIZE TextSize(HDC dc, const std::wstring& text) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+constexpr wchar_t kLevelProperty[] = L"TarniSkinHotLevel";  // 0..kFull, how far faded in
+constexpr int kFull = 1000;
+constexpr int kFadeStep = 200;  // per tick: a medium fade of about a tenth of a second
+constexpr UINT kFadeTimer = 1;
+
 bool IsHot(HWND hwnd) { return GetPropW(hwnd, kHotProperty) != nullptr; }
+double HotLevel(HWND hwnd) {
+  return static_cast<double>(reinterpret_cast<INT_PTR>(GetPropW(hwnd, kLevelProperty))) / kFull;
+}
 
 // Mouse enter and leave, for the gradient under the mouse.
 bool TrackHover(HWND hwnd, UINT msg) {
@@ -87,6 +129,16 @@ bool TrackHover(HWND hwnd, UINT msg) {
     return true;
   }
   return false;
+}
+
+// One step of a button's fade towards its hover state; false when done.
+bool FadeStep(HWND hwnd) {
+  const INT_PTR level = reinterpret_cast<INT_PTR>(GetPropW(hwnd, kLevelProperty));
+  const INT_PTR target = IsHot(hwnd) ? kFull : 0;
+  const INT_PTR next = level < target ? std::min<INT_PTR>(target, level + kFadeStep)
+                                      : std::max<INT_PTR>(target, level - kFadeStep);
+  SetPropW(hwnd, kLevelProperty, reinterpret_cast<HANDLE>(next));
+  return next != target;
 }
 
 // Whether the keyboard message asking for a dialog code is a key down of one
@@ -120,8 +172,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
   switch (msg) {
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
-      if (TrackHover(hwnd, msg)) InvalidateRect(hwnd, nullptr, FALSE);
+      if (TrackHover(hwnd, msg)) SetTimer(hwnd, kFadeTimer, 20, nullptr);
       break;
+    case WM_TIMER:
+      if (wParam != kFadeTimer) break;
+      if (!FadeStep(hwnd)) KillTimer(hwnd, kFadeTimer);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
     case WM_GETDLGCODE:
       if (AsksForKey(lParam, VK_RETURN, VK_RETURN))
         return DefSubclassProc(hwnd, msg, wParam, lParam) | DLGC_WANTMESSAGE;
@@ -133,7 +190,9 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
       }
       break;
     case WM_NCDESTROY:
+      KillTimer(hwnd, kFadeTimer);
       RemovePropW(hwnd, kHotProperty);
+      RemovePropW(hwnd, kLevelProperty);
       RemoveWindowSubclass(hwnd, ButtonProc, 0);
       break;
   }
@@ -157,7 +216,7 @@ void PaintCheckBox(HWND hwnd, HDC target) {
     const int top = (client.bottom - kBoxSize) / 2;
     const RECT box{0, top, kBoxSize, top + kBoxSize};
     const Gradient g = (state & BST_PUSHED) ? kPressed : IsHot(hwnd) ? kHot : kRest;
-    PaintRoundedGradient(dc, box, 4, g, 1);
+    PaintRounded(dc, box, 2, 1, kPanelFace, g);
     if (state & BST_CHECKED) {
       HPEN pen = CreatePen(PS_SOLID, 2, enabled ? kCheckMark : GetSysColor(COLOR_GRAYTEXT));
       HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -301,9 +360,7 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UIN
 }  // namespace
 
 void PaintPanel(HDC dc, const RECT& bounds) {
-  FillSolid(dc, bounds, GetSysColor(COLOR_BTNFACE));
-  PaintRoundedGradient(dc, RECT{bounds.left, bounds.top, bounds.right - 1, bounds.bottom - 1}, kCornerWidth,
-                       Gradient{kPanelFace, kPanelFace}, 2);
+  PaintRounded(dc, bounds, kCornerWidth / 2, 2, GetSysColor(COLOR_BTNFACE), Gradient{kPanelFace, kPanelFace});
 }
 
 void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
@@ -311,9 +368,8 @@ void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
   Buffered(item.hDC, r, [&](HDC dc) {
     const bool pressed = item.itemState & ODS_SELECTED;
     const bool enabled = !(item.itemState & ODS_DISABLED);
-    FillSolid(dc, r, kPanelFace);
-    const Gradient g = pressed ? kPressed : (IsHot(item.hwndItem) && enabled) ? kHot : kRest;
-    PaintRoundedGradient(dc, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, kCornerWidth, g, 1);
+    const Gradient g = pressed ? kPressed : enabled ? Blend(kRest, kHot, HotLevel(item.hwndItem)) : kRest;
+    PaintRounded(dc, r, kCornerWidth / 2, 1, kPanelFace, g);
 
     HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     const std::wstring text = WindowText(item.hwndItem);
