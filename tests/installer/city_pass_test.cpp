@@ -88,6 +88,9 @@ TEST_F(CityPassTest, InstallsFirstOfTwoMatchesAndNameWithBlanksByFullPath) {
   PutPackage(L"2GISData_Omsk-1.msi", L"2GISData_Omsk-1.msi");
   PutPackage(L"2GISData_Omsk-2.msi", L"2GISData_Omsk-2.msi");
   PutPackage(L"2GISData_Kazan 2010.msi", L"2GISData_Kazan 2010.msi");
+  // A program planted on the medium under Windows Installer's name must not
+  // be what runs the packages.
+  CopyOrFail(StandinShellExe(), medium() + L"msiexec.exe");
   StartInstaller();
   Tick(kOmsk);
   Tick(kKazan);
@@ -101,6 +104,7 @@ TEST_F(CityPassTest, InstallsFirstOfTwoMatchesAndNameWithBlanksByFullPath) {
   EXPECT_EQ(2u, Logs().size());
   EXPECT_TRUE(LogNames("\\2GISData_Kazan 2010.msi"));
   EXPECT_TRUE(LogNames(ProductInstalled(kOmsk1Product) ? "\\2GISData_Omsk-1.msi" : "\\2GISData_Omsk-2.msi"));
+  EXPECT_FALSE(FileExists(medium() + L"standin_shell.log")) << "the planted msiexec.exe was started";
 }
 
 TEST_F(CityPassTest, FailingPackageAndMatchingFolderAreReportedAndStayTicked) {

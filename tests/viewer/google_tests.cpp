@@ -4,6 +4,7 @@
 // messages.
 #include "viewer_fixture.h"
 
+#include <ostream>
 #include <string>
 
 namespace lokamir_tests {
@@ -129,6 +130,8 @@ struct EarthCase {
   bool appPathNamesAnEmptyFolder;
   const wchar_t* separator;              // between the folder and googleearth.exe
 };
+
+void PrintTo(const EarthCase& c, std::ostream* out) { *out << c.name; }
 
 class GoogleEarthStartTest : public GoogleViewerTest, public ::testing::WithParamInterface<EarthCase> {};
 

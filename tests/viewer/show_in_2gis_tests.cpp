@@ -3,6 +3,7 @@
 // that no shell object is left alive after any operation, faults included.
 #include "viewer_fixture.h"
 
+#include <ostream>
 #include <string>
 
 namespace lokamir_tests {
@@ -146,6 +147,8 @@ struct ShowFault {
   const wchar_t* lastCall;  // the call that came back empty
 };
 
+void PrintTo(const ShowFault& fault, std::ostream* out) { *out << "withheld " << Utf8(fault.withheld); }
+
 class ShowFaultTest : public ViewerTest, public ::testing::WithParamInterface<ShowFault> {};
 
 TEST_P(ShowFaultTest, EndsSilentlyAndReleasesEverything) {
@@ -216,6 +219,8 @@ std::vector<std::wstring> ManyBasesThen(std::vector<std::wstring> tail, size_t f
   bases.insert(bases.end(), tail.begin(), tail.end());
   return bases;
 }
+
+void PrintTo(const EnumerationFault& fault, std::ostream* out) { *out << fault.name; }
 
 class EnumerationFaultTest : public ViewerTest, public ::testing::WithParamInterface<EnumerationFault> {};
 

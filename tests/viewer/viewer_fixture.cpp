@@ -73,7 +73,10 @@ void ViewerTest::SetUp() {
 void ViewerTest::TearDown() {
   if (HasFailure() && window_) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    ui::SaveScreenshot(BuildPath(std::string(info->test_suite_name()) + "." + info->name() + ".bmp"));
+    // Left in the working folder (the build tree) for whoever reads the failure.
+    std::string name = std::string(info->test_suite_name()) + "." + info->name() + ".bmp";
+    std::replace(name.begin(), name.end(), '/', '_');
+    ui::SaveScreenshot(BuildPath(name));
   }
   viewer_.Kill();
   handlers_.Restore();
