@@ -84,6 +84,22 @@ TEST_F(CityPassTest, ThreeMissingCitiesAreReportedInListOrderEachUntickedOnOk) {
   EXPECT_TRUE(Logs().empty());
 }
 
+TEST_F(CityPassTest, PassLeavesSelectAllCaptionAsItWas) {
+  StartInstaller();
+  ASSERT_TRUE(app_.ClickSelectAll());
+  for (int city = 0; city < kCityCount; ++city)
+    if (city != kOmsk) app_.Click(CityBox(city));
+  ASSERT_TRUE(WaitUntil([&] { return !Ticked(kAstrakhan) && !Ticked(kChelyabinsk) && Ticked(kOmsk); }, 5s));
+  app_.Click(kSetupBase);
+  ExpectMessage(Missing(kOmsk));
+  EXPECT_TRUE(WaitUnticked(kOmsk, 5s));
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
+  EXPECT_EQ("Отменить выбор", Narrow(app_.Text(kSelectAll)));
+  ASSERT_TRUE(app_.ClickSelectAll());
+  EXPECT_EQ("Выбрать все города", Narrow(app_.Text(kSelectAll)));
+  for (int city = 0; city < kCityCount; ++city) EXPECT_FALSE(Ticked(city)) << Narrow(kCityCaptions[city]);
+}
+
 TEST_F(CityPassTest, InstallsFirstOfTwoMatchesAndNameWithBlanksByFullPath) {
   PutPackage(L"2GISData_Omsk-1.msi", L"2GISData_Omsk-1.msi");
   PutPackage(L"2GISData_Omsk-2.msi", L"2GISData_Omsk-2.msi");

@@ -97,6 +97,15 @@ bool InstallerApp::Start(const std::wstring& exe, const std::wstring& workingFol
   return true;
 }
 
+bool InstallerApp::ClickSelectAll() const {
+  const std::wstring before = Text(kSelectAll);
+  MouseClick(kSelectAll);
+  if (WaitUntil([&] { return Text(kSelectAll) != before; }, std::chrono::seconds(3))) return true;
+  HWND label = Control(kSelectAll);
+  PostMessageW(GetParent(label), WM_COMMAND, MAKEWPARAM(kSelectAll, STN_CLICKED), reinterpret_cast<LPARAM>(label));
+  return WaitUntil([&] { return Text(kSelectAll) != before; }, std::chrono::seconds(3));
+}
+
 std::optional<MessageBoxInfo> InstallerApp::CurrentMessageBox() const {
   MessageBoxInfo box = ui::CurrentMessageBox(process_.id());
   if (!box) return std::nullopt;

@@ -78,6 +78,10 @@ class InstallerApp {
   void Click(int id) const { tarni::uidriver::PushButton(Control(id)); }
   // A real mouse click in the middle of the control.
   void MouseClick(int id) const { tarni::uidriver::Click(Control(id)); }
+  // Clicks the select-all label with the mouse (or, where no pointer
+  // reaches it, sends its click notification) and waits for its caption to
+  // change; false when it did not change.
+  bool ClickSelectAll() const;
   // Closes the window as the user would (WM_CLOSE).
   void Close() const { PostMessageW(window_, WM_CLOSE, 0, 0); }
 

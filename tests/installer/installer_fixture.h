@@ -38,7 +38,7 @@ inline constexpr const wchar_t* kCityCaptions[kCityCount] = {
 // The box ID of a city by its index in that list.
 inline constexpr int CityBox(int index) { return kFirstCityBox + index; }
 enum City : int { kAstrakhan = 0, kBarnaul = 1, kKazan = 5, kKemerovo = 6, kNovosibirsk = 12, kOmsk = 14,
-                  kPerm = 15, kTomsk = 18, kUfa = 20 };
+                  kPerm = 15, kTomsk = 18, kUfa = 20, kChelyabinsk = 21 };
 
 // Paths of this build, in Windows form.
 std::wstring InstallerExe();

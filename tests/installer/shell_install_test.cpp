@@ -76,7 +76,11 @@ TEST_F(InstallerTest, ShellInstalledFromDefaultPackageIsStartedOnceAndWaitedFor)
   const std::string log = ReadWholeFile(logs[0]);
   EXPECT_NE(std::string::npos, log.find("\\data\\2GISShell-3.0.2.msi")) << "log does not name the package";
 
-  // The window takes no input while the shell runs.
+  // The window keeps answering (no "not responding" ghost) but takes no
+  // input while the shell runs.
+  DWORD_PTR ignored = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(app_.window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &ignored))
+      << "the window stopped answering while the shell ran";
   app_.MouseClick(kSetupGISCore);
   EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "the window reacted while the shell was running";
 

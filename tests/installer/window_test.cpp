@@ -17,17 +17,7 @@ class InstallerWindowTest : public InstallerTest {
     for (int i = 0; i < kCityCount; ++i) ticked += app_.Checked(CityBox(i)) ? 1 : 0;
     return ticked;
   }
-  // Clicks the label with the mouse, and waits for its caption to change.
-  void ClickSelectAll() {
-    const std::wstring before = app_.Text(kSelectAll);
-    app_.MouseClick(kSelectAll);
-    if (!WaitUntil([&] { return app_.Text(kSelectAll) != before; }, 3s)) {
-      // No pointer on this display: the label's click notification instead.
-      HWND label = app_.Control(kSelectAll);
-      PostMessageW(GetParent(label), WM_COMMAND, MAKEWPARAM(kSelectAll, STN_CLICKED), reinterpret_cast<LPARAM>(label));
-      WaitUntil([&] { return app_.Text(kSelectAll) != before; }, 3s);
-    }
-  }
+  void ClickSelectAll() { ASSERT_TRUE(app_.ClickSelectAll()) << "the select-all label did not react"; }
 };
 
 TEST_F(InstallerWindowTest, ShowsTheWindowContractAtStart) {
