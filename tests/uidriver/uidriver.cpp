@@ -197,7 +197,7 @@ std::vector<HWND> TopLevelWindows(DWORD processId) {
     std::vector<HWND> found;
   } search{processId, {}};
   EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
+      [](HWND window, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
         if (OwnerProcess(window) == s->pid && IsWindowVisible(window)) s->found.push_back(window);
         return TRUE;
@@ -238,7 +238,7 @@ HWND Control(HWND parent, int id) {
   } search{id, nullptr};
   EnumChildWindows(
       parent,
-      [](HWND window, LPARAM param) -> BOOL {
+      [](HWND window, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
         if (GetDlgCtrlID(window) == s->id) {
           s->found = window;
@@ -258,7 +258,7 @@ HWND FindControl(HWND parent, const std::wstring& className, const std::wstring&
   } search{className, text, nullptr};
   EnumChildWindows(
       parent,
-      [](HWND window, LPARAM param) -> BOOL {
+      [](HWND window, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
         if ((s->className.empty() || _wcsicmp(ClassName(window).c_str(), s->className.c_str()) == 0) &&
             (s->text.empty() || Text(window) == s->text)) {
