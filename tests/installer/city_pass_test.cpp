@@ -123,6 +123,26 @@ TEST_F(CityPassTest, InstallsFirstOfTwoMatchesAndNameWithBlanksByFullPath) {
   EXPECT_FALSE(FileExists(medium() + L"standin_shell.log")) << "the planted msiexec.exe was started";
 }
 
+TEST_F(CityPassTest, PackagePathLongerThan255CharactersIsNotCut) {
+  // A medium deep enough that the package's full path has 258 characters.
+  const std::wstring name = L"2GISData_Novosibirsk.msi";
+  std::wstring folder = scratch();
+  const size_t wanted = 258 - name.size();
+  while (folder.size() + 1 < wanted) folder += folder.size() % 40 == 0 ? L'\\' : L'x';
+  folder.resize(wanted - 1);
+  if (folder.back() == L'\\') folder.back() = L'y';
+  folder += L'\\';
+  ASSERT_EQ(258u, (folder + name).size());
+  MoveMedium(folder);
+  PutPackage(name, name);
+  StartInstaller();
+  Tick(kNovosibirsk);
+  app_.Click(kSetupBase);
+  EXPECT_TRUE(WaitUnticked(kNovosibirsk));
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
+  EXPECT_TRUE(ProductInstalled(kNovosibirskProduct));
+}
+
 TEST_F(CityPassTest, FailingPackageAndMatchingFolderAreReportedAndStayTicked) {
   PutPackage(L"failing.msi", L"2GISData_Perm.msi");
   MakeFolders(medium() + L"2GISData_Tomsk_dir.msi");

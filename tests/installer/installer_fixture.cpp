@@ -342,6 +342,12 @@ void InstallerTest::TearDown() {
   RemoveTree(scratch_);
 }
 
+void InstallerTest::MoveMedium(const std::wstring& folder) {
+  medium_ = folder;
+  MakeFolders(medium_ + L"data");
+  CopyOrFail(InstallerExe(), medium_ + L"Installer.exe");
+}
+
 void InstallerTest::PutShellPackage(const std::wstring& package) {
   CopyOrFail(PackageFile(package), medium_ + L"data\\" + kShellPackageName);
 }

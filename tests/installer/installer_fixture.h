@@ -126,6 +126,9 @@ class InstallerTest : public ::testing::Test {
   const std::wstring& tempFolder() const { return temp_; }
   const std::wstring& scratch() const { return scratch_; }
 
+  // Makes a bare medium (Installer.exe only) in `folder` (ending with a
+  // backslash) and uses it from now on.
+  void MoveMedium(const std::wstring& folder);
   // Puts the shell package into data\ (a stand-in package of the build).
   void PutShellPackage(const std::wstring& package = kShellPackageName);
   // Puts a stand-in package of the build into the medium under `name`.
