@@ -269,14 +269,16 @@ void TInstallForm::CreateControls() {
        captionFont_);
 }
 
-// --- Part: window creation and select-all -------------------------------
+// --- window creation and select-all ------------------------------------
 
 void TInstallForm::FormCreate() {
   syncDone_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   CreateControls();
   // The worker exists from the start and waits, idle, for its first start.
   worker_ = std::make_unique<InstallationThread>(*this);
-  shellPackagePath_ = InstallerFolder() + L"data\\" + L"2GISShell-3.0.2.msi";
+  wchar_t name[MAX_PATH] = L"";
+  GetWindowTextW(eGISName_, name, MAX_PATH);
+  shellPackagePath_ = InstallerFolder() + L"data\\" + name;
   lastFocus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);  // focused when the window is first activated
 }
 
