@@ -202,6 +202,31 @@ TEST_F(DeploymentTest, DestinationInUseIsReportedAndEndsTheRun) {
   EXPECT_EQ("an older library", ReadWholeFile(viewer_ + L"Markolin.dll"));
 }
 
+TEST_F(DeploymentTest, FollowsTheRegistrationTheLookupPrefers) {
+  const std::wstring first = plugins_.substr(0, plugins_.size() - 8) + L"StandinShell.exe";
+  const std::wstring other = scratch() + L"Other Shell\\";
+  MakeFolders(other + L"Plugins");
+  CopyOrFail(StandinShellExe(), other + L"StandinShell.exe");
+  StartInstaller();
+
+  // The 32-bit view comes first.
+  ShellClassRegistration::Clear();
+  ShellClassRegistration::SetDefault(REG_SZ, L"\"" + first + L"\"", KEY_WOW64_32KEY);
+  ShellClassRegistration::SetDefault(REG_SZ, L"\"" + other + L"StandinShell.exe\"", KEY_WOW64_64KEY);
+  app_.Click(kSetupGPS);
+  ExpectMessage(kDeployed);
+  EXPECT_TRUE(FileExists(plugins_ + L"Markolin.dgxpi"));
+  EXPECT_FALSE(FileExists(other + L"Plugins\\Markolin.dgxpi"));
+
+  // ServerExecutable comes before the default value.
+  ShellClassRegistration::Clear();
+  ShellClassRegistration::SetDefault(REG_SZ, L"\"" + first + L"\"");
+  ShellClassRegistration::SetNamed(L"ServerExecutable", other + L"StandinShell.exe");
+  app_.Click(kSetupGPS);
+  ExpectMessage(kDeployed);
+  EXPECT_TRUE(FileExists(other + L"Plugins\\Tarni Ostrel\\Lokamir.exe"));
+}
+
 TEST_F(DeploymentTest, WithoutShellNothingIsCreated) {
   ShellClassRegistration::Clear();
   StartInstaller();
