@@ -43,8 +43,8 @@ bool ToDosPrecision(const FILETIME& utc, FILETIME& out) {
 
 void CopyFileWithTime(const std::wstring& source, const std::wstring& destination) {
   {
-    win::UniqueHandle in(CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::UniqueHandle in(
+        CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!in) Fail(install::CannotOpenMessage, source, GetLastError());
     // A read-only file is never replaced (some file systems would let
     // CREATE_ALWAYS truncate it regardless of the attribute).

@@ -45,11 +45,14 @@ struct SyncCall {
 };
 
 HFONT MakeFont(int height, const wchar_t* face, bool italic, bool underline) {
-  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     face);
 }
 
-void SetFont(HWND control, HFONT font) { SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); }
+void SetFont(HWND control, HFONT font) {
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
 
 }  // namespace
 
@@ -80,8 +83,9 @@ TInstallForm* TInstallForm::Create(HINSTANCE instance) {
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
   wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_INSTALLER));
-  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_INSTALLER), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  wc.hIconSm =
+      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_INSTALLER), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kClassName;
@@ -209,12 +213,14 @@ void TInstallForm::CreateControls() {
   headingFont_ = MakeFont(19, L"Arial", true, false);
   linkFont_ = MakeFont(13, L"Arial", true, true);
   panelBrush_ = CreateSolidBrush(skin::kPanelFace);
-  browsePicture_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BROWSE), IMAGE_ICON, 16, 16, 0));
+  browsePicture_ =
+      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BROWSE), IMAGE_ICON, 16, 16, 0));
 
   auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id,
                   HFONT font, DWORD exStyle = 0) {
-    HWND control = CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h,
-                                   hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    HWND control =
+        CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h,
+                        hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     SetFont(control, font);
     return control;
   };
@@ -227,22 +233,26 @@ void TInstallForm::CreateControls() {
   };
 
   // Created in tab order; controls lower in the window come later.
-  eGISName_ = make(L"EDIT", L"2GISShell-3.0.2.msi", WS_DISABLED | ES_AUTOHSCROLL, inPanel2(204), inPanel2y(46), 215,
-                   21, ids::eGISName, defaultFont_, WS_EX_CLIENTEDGE);
+  eGISName_ = make(L"EDIT", L"2GISShell-3.0.2.msi", WS_DISABLED | ES_AUTOHSCROLL, inPanel2(204),
+                   inPanel2y(46), 215, 21, ids::eGISName, defaultFont_, WS_EX_CLIENTEDGE);
   button(L"", inPanel2(426), inPanel2y(46), 45, 25, ids::RbButton1);
   button(L"Установить", inPanel2(472), inPanel2y(46), 87, 25, ids::bbSetupGISCore);
 
   lSelectAll_ = make(L"STATIC", win::Widen(install::kSelectAllInitialCaption).c_str(),
-                     WS_TABSTOP | SS_NOTIFY | SS_LEFT | SS_NOPREFIX, kGroupOrigin.x + 12, kGroupOrigin.y + 20, 132,
-                     16, ids::lSelectAll, linkFont_);
+                     WS_TABSTOP | SS_NOTIFY | SS_LEFT | SS_NOPREFIX, kGroupOrigin.x + 12, kGroupOrigin.y + 20,
+                     132, 16, ids::lSelectAll, linkFont_);
   skin::AttachLink(lSelectAll_);
   for (std::size_t i = 0; i < install::kInstallerCityCount; ++i) {
     const POINT cell = kCityCells[i];
-    boxes_[i] = make(L"BUTTON", win::Widen(install::InstallerCities()[i].caption).c_str(),
-                     WS_TABSTOP | BS_AUTOCHECKBOX, kGroupOrigin.x + kColumns[cell.x], kGroupOrigin.y + kRows[cell.y],
-                     kCheckBoxWidths[cell.x], 17, ids::cbFirstCity + static_cast<int>(i), captionFont_);
+    boxes_[i] =
+        make(L"BUTTON", win::Widen(install::InstallerCities()[i].caption).c_str(),
+             WS_TABSTOP | BS_AUTOCHECKBOX, kGroupOrigin.x + kColumns[cell.x], kGroupOrigin.y + kRows[cell.y],
+             kCheckBoxWidths[cell.x], 17, ids::cbFirstCity + static_cast<int>(i), captionFont_);
     skin::AttachCheckBox(
-        boxes_[i], [](void* form, HWND box, bool checked) { static_cast<TInstallForm*>(form)->OnCheckChanged(box, checked); },
+        boxes_[i],
+        [](void* form, HWND box, bool checked) {
+          static_cast<TInstallForm*>(form)->OnCheckChanged(box, checked);
+        },
         this);
   }
   button(L"Установить", inPanel2(368), inPanel2y(242), 83, 25, ids::bbSetupBase);
@@ -399,7 +409,8 @@ void TInstallForm::bbCancelSetupGISDataClick() { worker_->Cancel(); }
 void TInstallForm::bbSetupGPSClick() {
   const install::LookupResult shell = LookUpShell();
   if (shell.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
-  if (shell.outcome != install::LookupOutcome::Installed) return ShowMessage("Установите сначала оболочку 2GIS");
+  if (shell.outcome != install::LookupOutcome::Installed)
+    return ShowMessage("Установите сначала оболочку 2GIS");
 
   const install::DeploymentFolders folders =
       install::MakeDeploymentFolders(win::Narrow(InstallerFolder()), shell.serverPath);
@@ -407,7 +418,8 @@ void TInstallForm::bbSetupGPSClick() {
   try {
     bool viewerFolderMade = false;
     for (const install::CopyStep& step : install::CopyList()) {
-      const std::string& to = step.destination == install::Destination::Plugins ? folders.plugins : folders.viewer;
+      const std::string& to =
+          step.destination == install::Destination::Plugins ? folders.plugins : folders.viewer;
       if (step.destination == install::Destination::Viewer && !viewerFolderMade) {
         CreateDirectoryW(win::Widen(folders.viewer).c_str(), nullptr);  // an existing one stays as it is
         viewerFolderMade = true;

@@ -52,11 +52,12 @@ LogFile NewLogFile(const std::wstring& packagePath) {
 }
 
 void WriteAnsi(HANDLE file, const std::wstring& text) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
+  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
   if (n <= 0) return;
   std::string bytes(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr,
+                      nullptr);
   DWORD written = 0;
   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
@@ -80,9 +81,9 @@ Started Start(const std::wstring& application, std::wstring commandLine, const s
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION info{};
   Started started;
-  started.ok = CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                              NORMAL_PRIORITY_CLASS, nullptr, folder.empty() ? nullptr : folder.c_str(), &startup,
-                              &info) != FALSE;
+  started.ok =
+      CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                     nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info) != FALSE;
   if (!started.ok) {
     started.error = GetLastError();
     return started;
@@ -143,7 +144,8 @@ install::InstallOutcome InstallPackage(const std::wstring& packagePath, const Wa
     }
     LogFile logFile = NewLogFile(packagePath);
     const std::wstring& log = logFile.path;
-    const auto line = install::InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log));
+    const auto line =
+        install::InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log));
     if (logFile.file) {
       // Windows Installer writes its log in the ANSI code page and appends
       // to this header.

@@ -56,9 +56,10 @@ install::LookupResult LookUpShell() {
   const install::FileExists exists = [](const std::string& path) { return IsExistingFile(win::Widen(path)); };
   for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
     win::UniqueKey key;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kServerKey, 0, KEY_READ | view, key.put()) != ERROR_SUCCESS) continue;
-    install::LookupResult result =
-        install::ResolveServerPath(ReadText(key.get(), L"ServerExecutable"), ReadText(key.get(), nullptr), exists);
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kServerKey, 0, KEY_READ | view, key.put()) != ERROR_SUCCESS)
+      continue;
+    install::LookupResult result = install::ResolveServerPath(ReadText(key.get(), L"ServerExecutable"),
+                                                              ReadText(key.get(), nullptr), exists);
     if (result.outcome != install::LookupOutcome::NotInstalled) return result;
   }
   return {};

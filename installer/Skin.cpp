@@ -32,13 +32,17 @@ int Mix(int a, int b, int step, int steps) { return a + (b - a) * step / (steps 
 
 COLORREF Blend(COLORREF a, COLORREF b, double t) {
   auto mix = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };
-  return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+  return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
+             mix(GetBValue(a), GetBValue(b)));
 }
 
-Gradient Blend(Gradient a, Gradient b, double t) { return {Blend(a.top, b.top, t), Blend(a.bottom, b.bottom, t)}; }
+Gradient Blend(Gradient a, Gradient b, double t) {
+  return {Blend(a.top, b.top, t), Blend(a.bottom, b.bottom, t)};
+}
 
 COLORREF GradientAt(Gradient g, int y, int height) {
-  return RGB(Mix(GetRValue(g.top), GetRValue(g.bottom), y, height), Mix(GetGValue(g.top), GetGValue(g.bottom), y, height),
+  return RGB(Mix(GetRValue(g.top), GetRValue(g.bottom), y, height),
+             Mix(GetGValue(g.top), GetGValue(g.bottom), y, height),
              Mix(GetBValue(g.top), GetBValue(g.bottom), y, height));
 }
 
@@ -149,7 +153,8 @@ bool AsksForKey(LPARAM lParam, WPARAM key1, WPARAM key2) {
 }
 
 void NotifyParent(HWND hwnd, WORD code) {
-  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
+               reinterpret_cast<LPARAM>(hwnd));
 }
 
 // Paints through an off-screen bitmap, so a repaint does not flicker.
@@ -233,7 +238,8 @@ void PaintCheckBox(HWND hwnd, HDC target) {
     textRect.bottom = textRect.top + size.cy;
     DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_NOCLIP, enabled);
     if (GetFocus() == hwnd) {
-      RECT focus{textRect.left - 1, textRect.top, std::min(textRect.right + 2, client.right), textRect.bottom + 1};
+      RECT focus{textRect.left - 1, textRect.top, std::min(textRect.right + 2, client.right),
+                 textRect.bottom + 1};
       SetTextColor(dc, RGB(0, 0, 0));
       SetBkColor(dc, RGB(255, 255, 255));
       DrawFocusRect(dc, &focus);
@@ -371,7 +377,8 @@ void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
     const Gradient g = pressed ? kPressed : enabled ? Blend(kRest, kHot, HotLevel(item.hwndItem)) : kRest;
     PaintRounded(dc, r, kCornerWidth / 2, 1, kPanelFace, g);
 
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     const std::wstring text = WindowText(item.hwndItem);
     const SIZE size = text.empty() ? SIZE{0, 0} : TextSize(dc, text);
     const int pictureWidth = picture ? 16 : 0;

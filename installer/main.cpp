@@ -1,6 +1,6 @@
 // Program entry of the setup program.
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include "InstallMain.h"
 

@@ -41,9 +41,11 @@ TEST(InstallShortcutPath, OneBackslashBetweenDesktopAndName) {
 }
 
 TEST(InstallCopyErrors, QuoteTheFullPath) {
-  EXPECT_EQ(CannotOpenMessage("D:\\m\\ZERIrededez\\point_f.png", "The system cannot find the file specified."),
-            "Cannot open file \"D:\\m\\ZERIrededez\\point_f.png\". The system cannot find the file specified.");
-  EXPECT_EQ(CannotCreateMessage("C:\\x\\Tarni.bin", "Access denied."), "Cannot create file \"C:\\x\\Tarni.bin\". Access denied.");
+  EXPECT_EQ(
+      CannotOpenMessage("D:\\m\\ZERIrededez\\point_f.png", "The system cannot find the file specified."),
+      "Cannot open file \"D:\\m\\ZERIrededez\\point_f.png\". The system cannot find the file specified.");
+  EXPECT_EQ(CannotCreateMessage("C:\\x\\Tarni.bin", "Access denied."),
+            "Cannot create file \"C:\\x\\Tarni.bin\". Access denied.");
 }
 
 TEST(InstallSelectAll, AlternatesCaptionAndBoxes) {

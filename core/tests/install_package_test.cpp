@@ -40,14 +40,19 @@ TEST(MsiInstallCommandLine, RefusesPathsThatCannotBeQuoted) {
   EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\folder\\", kLog), std::nullopt);
   EXPECT_EQ(InstallCommandLine(kMsiexec, "", kLog), std::nullopt);
   EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\a.msi", "C:\\Temp\\\"x"), std::nullopt);
-  EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\a.msi", ""), "\"C:\\windows\\system32\\msiexec.exe\" /i \"D:\\a.msi\"");
+  EXPECT_EQ(InstallCommandLine(kMsiexec, "D:\\a.msi", ""),
+            "\"C:\\windows\\system32\\msiexec.exe\" /i \"D:\\a.msi\"");
 }
 
 TEST(MsiPathParts, SplitAtLastSeparatorOrDriveColon) {
-  struct Case { const char* path; const char* folder; const char* name; };
-  for (const Case& c : {Case{"D:\\medium\\data\\a.msi", "D:\\medium\\data\\", "a.msi"},
-                        Case{"a.msi", "", "a.msi"}, Case{"D:a.msi", "D:", "a.msi"},
-                        Case{"D:\\medium\\", "D:\\medium\\", ""}}) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  };
+  for (const Case& c :
+       {Case{"D:\\medium\\data\\a.msi", "D:\\medium\\data\\", "a.msi"}, Case{"a.msi", "", "a.msi"},
+        Case{"D:a.msi", "D:", "a.msi"}, Case{"D:\\medium\\", "D:\\medium\\", ""}}) {
     EXPECT_EQ(FolderPart(c.path), c.folder) << c.path;
     EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
   }
@@ -62,10 +67,14 @@ TEST(MsiLogFileName, NamesPackageStampAndCounter) {
 }
 
 TEST(MsiClassifyExitCode, Table) {
-  struct Case { std::uint32_t code; ExitKind kind; };
-  for (const Case& c : {Case{0, ExitKind::Success}, Case{1641, ExitKind::Success}, Case{3010, ExitKind::Success},
-                        Case{1602, ExitKind::Cancelled}, Case{1618, ExitKind::Busy}, Case{1603, ExitKind::Failure},
-                        Case{1619, ExitKind::Failure}, Case{1, ExitKind::Failure}})
+  struct Case {
+    std::uint32_t code;
+    ExitKind kind;
+  };
+  for (const Case& c :
+       {Case{0, ExitKind::Success}, Case{1641, ExitKind::Success}, Case{3010, ExitKind::Success},
+        Case{1602, ExitKind::Cancelled}, Case{1618, ExitKind::Busy}, Case{1603, ExitKind::Failure},
+        Case{1619, ExitKind::Failure}, Case{1, ExitKind::Failure}})
     EXPECT_EQ(ClassifyExitCode(c.code), c.kind) << c.code;
 }
 
@@ -75,7 +84,13 @@ struct Runs {
   std::vector<unsigned> sleeps;
   InstallOutcome Go() {
     return InstallWithRetry(
-        [&] { RunOutcome r; r.started = true; r.code = codes.at(next); r.logPath = "log" + std::to_string(next++); return r; },
+        [&] {
+          RunOutcome r;
+          r.started = true;
+          r.code = codes.at(next);
+          r.logPath = "log" + std::to_string(next++);
+          return r;
+        },
         [&](unsigned ms) { sleeps.push_back(ms); });
   }
 };
@@ -107,7 +122,14 @@ TEST(MsiInstallWithRetry, StopsAtFirstAnswerThatIsNotBusy) {
 TEST(MsiInstallWithRetry, ChildThatCannotStartIsAFailure) {
   int calls = 0;
   const InstallOutcome out = InstallWithRetry(
-      [&] { ++calls; RunOutcome r; r.started = false; r.code = 2; return r; }, [](unsigned) {});
+      [&] {
+        ++calls;
+        RunOutcome r;
+        r.started = false;
+        r.code = 2;
+        return r;
+      },
+      [](unsigned) {});
   EXPECT_EQ(out.kind, ExitKind::Failure);
   EXPECT_EQ(out.lastRun.code, 2u);
   EXPECT_EQ(calls, 1);

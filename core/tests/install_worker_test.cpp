@@ -46,7 +46,9 @@ struct FakeHost : PassHost {
     log.push_back(std::string("untick ") + InstallerCities()[i].checkBox);
     boxes.Set(i, false);
   }
-  void ReportFailure(std::size_t, const std::string& message) override { log.push_back("failure " + message); }
+  void ReportFailure(std::size_t, const std::string& message) override {
+    log.push_back("failure " + message);
+  }
 };
 
 void RunDueEntries(PassControl& control, PassHost& host) {
@@ -123,11 +125,11 @@ TEST(InstallPass, InstallsUnticksAndKeepsFailedBoxTicked) {
   PassControl c;
   c.Start();
   RunDueEntries(c, host);
-  EXPECT_EQ(host.log,
-            (std::vector<std::string>{"install D:\\m\\2GISData_Kazan.msi",
-                                      "failure Не удалось установить базу города Казань (код 1603)\nЖурнал установки: L",
-                                      "install D:\\m\\2GISData_Omsk-1.msi", "untick cbOmsk",
-                                      "install D:\\m\\2GISData_Tomsk.msi", "untick cbTomsk"}));
+  EXPECT_EQ(host.log, (std::vector<std::string>{
+                          "install D:\\m\\2GISData_Kazan.msi",
+                          "failure Не удалось установить базу города Казань (код 1603)\nЖурнал установки: L",
+                          "install D:\\m\\2GISData_Omsk-1.msi", "untick cbOmsk",
+                          "install D:\\m\\2GISData_Tomsk.msi", "untick cbTomsk"}));
   EXPECT_TRUE(host.boxes.Get(kKazan));  // tried again on the next pass
   EXPECT_FALSE(host.boxes.Get(kOmsk));
   EXPECT_FALSE(host.boxes.Get(kTomsk));  // cancelled by the user: unticked, no message
@@ -146,7 +148,8 @@ TEST(InstallPass, TicksDuringAPassCountOnlyForEntriesNotYetReached) {
   PassControl c;
   c.Start();
   RunDueEntries(c, host);
-  EXPECT_EQ(host.log, (std::vector<std::string>{"install K.msi", "untick cbKazan", "install O.msi", "untick cbOmsk"}));
+  EXPECT_EQ(host.log,
+            (std::vector<std::string>{"install K.msi", "untick cbKazan", "install O.msi", "untick cbOmsk"}));
   EXPECT_TRUE(host.boxes.Get(kAstrakhan));
 }
 

@@ -39,7 +39,8 @@ std::string FolderPart(std::string_view path) {
 std::string LogFileName(std::string_view packagePath, std::string_view stamp, unsigned n) {
   std::string name = FileNamePart(packagePath);
   for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
       c = '_';
   if (name.empty()) name = "package";
   return name + "." + std::string(stamp) + "-" + std::to_string(n) + ".log";

@@ -21,7 +21,8 @@ std::optional<std::string> ExecutableFromCommand(std::string_view command, const
   if (command.empty()) return std::nullopt;
   if (command.front() == '"') {
     const std::size_t close = command.find('"', 1);
-    const std::string inside(command.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    const std::string inside(
+        command.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     if (!inside.empty() && exists(inside)) return inside;
     return std::nullopt;
   }

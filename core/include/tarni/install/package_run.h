@@ -39,7 +39,7 @@ enum class ExitKind { Success, Cancelled, Busy, Failure };
 // user's cancel, 1618 another installation running; anything else a failure.
 ExitKind ClassifyExitCode(std::uint32_t code);
 
-inline constexpr int kBusyRetries = 3;           // further runs after a 1618
+inline constexpr int kBusyRetries = 3;  // further runs after a 1618
 inline constexpr unsigned kBusyRetryDelayMs = 3000;
 
 // One run of the package: whether the child could be started, and its exit
