@@ -376,16 +376,26 @@ bool Click(HWND control) {
   const int y = (rect.top + rect.bottom) / 2;
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
-  INPUT inputs[3]{};
-  inputs[0].type = INPUT_MOUSE;
-  inputs[0].mi.dx = static_cast<LONG>((x * 65535LL + width / 2) / (width - 1));
-  inputs[0].mi.dy = static_cast<LONG>((y * 65535LL + height / 2) / (height - 1));
-  inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  inputs[1] = inputs[0];
-  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-  inputs[2] = inputs[0];
-  inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-  return SendInput(3, inputs, sizeof(INPUT)) == 3;
+  INPUT move{};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = static_cast<LONG>((x * 65535LL + width / 2) / (width - 1));
+  move.mi.dy = static_cast<LONG>((y * 65535LL + height / 2) / (height - 1));
+  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  if (SendInput(1, &move, sizeof(INPUT)) != 1) return false;
+  // Under Wine the X server may still report the pointer where it was; wait
+  // until the cursor is where it should be, and let the button events carry
+  // the position themselves so that they cannot land on the previous spot.
+  WaitUntil([&] {
+    POINT cursor{};
+    return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
+  }, 500);
+  INPUT buttons[2] = {move, move};
+  buttons[0].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+  buttons[1].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+  const bool sent = SendInput(2, buttons, sizeof(INPUT)) == 2;
+  // Let the target take the click before anything else is sent.
+  Settle(control);
+  return sent;
 }
 
 void PushButton(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }

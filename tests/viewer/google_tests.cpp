@@ -104,7 +104,8 @@ class GoogleViewerTest : public ViewerTest {
   // Places googleearth.exe in its own folder; returns the folder (no
   // trailing separator).
   std::wstring PlaceEarth() {
-    const std::wstring folder = Folder(L"Google Earth");
+    // A Cyrillic name with a blank: the command line must quote it whole.
+    const std::wstring folder = Folder(L"Гугл Земля");
     earth_ = rec::Place(BuildPath(TARNI_RECORDER_EXE), folder, L"googleearth.exe");
     EXPECT_FALSE(earth_.empty());
     return folder.substr(0, folder.size() - 1);
@@ -169,6 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
 using GoogleEarthTest = GoogleViewerTest;
 
 TEST_F(GoogleEarthTest, WithoutGoogleEarthTheFileTypeOpensTheKml) {
+  UseFolders(L"app", L"временные файлы");
   UseBrowser({L".kml"});
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
@@ -291,6 +293,7 @@ TEST_F(GoogleMapsTest, AddressModeOpensTheExactAddressAndWritesNothing) {
 }
 
 TEST_F(GoogleMapsTest, PageModeWritesTheExactPageAndOpensIt) {
+  UseFolders(L"app", L"временные файлы");
   UseBrowser({L"http", L"https", L".html"});
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(SouthNovosibirsk(), kNoCity));

@@ -155,7 +155,11 @@ TEST_P(ShowFaultTest, EndsSilentlyAndReleasesEverything) {
   const auto& fault = GetParam();
   UseShell({.bases = {kNovosibirsk}, .withhold = {fault.withheld}});
   ASSERT_NO_FATAL_FAILURE(Start());
-  ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
+  // South: the status names no city, so eCityName shows that the operation
+  // named the city before the shell let it down.
+  Position south = kNovosibirskPoint;
+  south.south = true;
+  ASSERT_NO_FATAL_FAILURE(EnterPosition(south, kNoCity));
   const size_t before = ShellCalls().size();
   ASSERT_TRUE(ui::Click(Item(bbFind)));
   ASSERT_TRUE(WaitShellIdle(fault.lastCall, before)) << "never reached " << Utf8(fault.lastCall);

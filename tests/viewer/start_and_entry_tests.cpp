@@ -20,6 +20,11 @@ TEST_F(StartTest, WithoutAShellTheWindowOpensAndEveryCityIsNotInstalled) {
       {bbFindGoogle, L"GoogleEarth"}, {bbFindGoogleMap, L"GoogleMaps"}, {cbLabelIs, L"М"}};
   for (const auto& [id, text] : initial) EXPECT_EQ(TextOf(id), text) << "control " << id;
   EXPECT_EQ(ui::CheckState(Item(cbLabelIs)), BST_UNCHECKED);
+  // Minimise, but neither resize nor maximise.
+  const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
   EXPECT_TRUE(WaitStatus(kNotInstalled, kRed));
   ExpectNoMessage();
@@ -152,6 +157,9 @@ TEST_F(EntryTest, ATextThatIsNotANumberTakesTheErrorPathOnExitAndOnEnter) {
       {eLongitudeDegree, L"", VK_RETURN, L"000"},
       {eLongitudeDegree, L"1a", VK_RETURN, L"000"},
       {eLongitudeMSecond, L"ab", VK_RETURN, L"00"},
+      // Negative entries take the error path at once.
+      {eLatitudeDegree, L"-5", VK_TAB, L"00"},
+      {eLongitudeDegree, L"-5", VK_RETURN, L"000"},
   };
   UseShell({.bases = {kNovosibirsk}});
   ASSERT_NO_FATAL_FAILURE(Start());
