@@ -84,6 +84,16 @@ TEST(InstallPassControl, StartFromEachState) {
   EXPECT_EQ(c.TakeEntry(), 0u);  // a new pass from the first entry
 }
 
+TEST(InstallPassControl, CancelDuringTheLastEntryEndsThePass) {
+  PassControl c;
+  c.Start();
+  for (std::size_t i = 0; i < kInstallerCityCount; ++i) ASSERT_EQ(c.TakeEntry(), i);
+  c.Cancel();  // while the last entry is being worked on
+  EXPECT_EQ(c.state(), WorkerState::Idle);
+  c.Start();  // the next start begins a new pass rather than resuming an ended one
+  EXPECT_EQ(c.TakeEntry(), 0u);
+}
+
 TEST(InstallPassControl, WaitingWorkerWakesOnStartAndEndsOnShutdown) {
   PassControl c;
   std::vector<std::size_t> seen;

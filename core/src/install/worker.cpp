@@ -12,7 +12,13 @@ void PassControl::Start() {
 
 void PassControl::Cancel() {
   std::lock_guard lock(mutex_);
-  if (state_ == WorkerState::InPass) state_ = WorkerState::Stopped;
+  if (state_ != WorkerState::InPass) return;
+  if (next_ < kInstallerCityCount) {
+    state_ = WorkerState::Stopped;
+  } else {  // the last entry is under way: nothing is left to stop
+    state_ = WorkerState::Idle;
+    next_ = 0;
+  }
 }
 
 WorkerState PassControl::state() const {

@@ -25,8 +25,8 @@ class PassControl {
   // Idle: a new pass from entry 1. Stopped: the pass goes on with its next
   // entry. In a pass: nothing.
   void Start();
-  // In a pass: no further entry is begun until the next start. Otherwise
-  // nothing.
+  // In a pass: no further entry is begun until the next start (once the
+  // last entry is under way, the pass simply ends). Otherwise nothing.
   void Cancel();
   WorkerState state() const;
 
