@@ -65,6 +65,15 @@ TEST_F(StartTest, WithAShellTheBasesAreReadOnceAndEveryObjectIsReleased) {
   EXPECT_EQ(ShellCalls().size(), expected.size());
 }
 
+TEST_F(StartTest, TypingRightAfterStartGoesIntoTheFirstField) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ui::TypeKeys(L"7");
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatitudeDegree) == L"7"; }, 2000))
+      << "eLatitudeDegree shows \"" << Utf8(TextOf(eLatitudeDegree)) << "\"";
+  ui::PressKey(VK_TAB);
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatitudeDegree) == L"07"; }, 2000));
+}
+
 TEST_F(StartTest, TheCloseButtonEndsTheProgram) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ui::Click(Item(bbClose)));

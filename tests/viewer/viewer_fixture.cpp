@@ -84,6 +84,8 @@ void ViewerTest::TearDown() {
   shell::ClearSettings();
   rec::ClearGoogleEarth();
   DeleteTree(root_);
+  // The shared parent goes too once no test uses it (fails while one does).
+  RemoveDirectoryW(root_.substr(0, root_.find_last_of(L'\\', root_.size() - 2) + 1).c_str());
 }
 
 std::wstring ViewerTest::Folder(const std::wstring& name) {
