@@ -25,6 +25,12 @@ TEST_F(StartTest, WithoutAShellTheWindowOpensAndEveryCityIsNotInstalled) {
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME);
+  for (int id : {eLatVect, eLongVect, eCityName, mInfo}) {
+    EXPECT_TRUE(GetWindowLongPtrW(Item(id), GWL_STYLE) & ES_READONLY) << "control " << id << " is editable";
+  }
+  DWORD_PTR lines = 0;
+  SendMessageTimeoutW(Item(mInfo), EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, 2000, &lines);
+  EXPECT_EQ(lines, 11u);
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
   EXPECT_TRUE(WaitStatus(kNotInstalled, kRed));
   ExpectNoMessage();
