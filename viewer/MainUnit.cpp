@@ -96,8 +96,9 @@ bool TfMain::Create(int showCommand) {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance_;
   windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
-  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  windowClass.hIconSm =
+      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                    GetSystemMetrics(SM_CYSMICON), 0));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kWindowClass;
@@ -113,8 +114,8 @@ bool TfMain::Create(int showCommand) {
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  if (!CreateWindowExW(kWindowExStyle, kWindowClass, kTitle, kWindowStyle, x, y, width, height, nullptr, nullptr,
-                       instance_, this))
+  if (!CreateWindowExW(kWindowExStyle, kWindowClass, kTitle, kWindowStyle, x, y, width, height, nullptr,
+                       nullptr, instance_, this))
     return false;
   platform_.SetOwner(hwnd_);
   ShowWindow(hwnd_, showCommand);
@@ -126,14 +127,15 @@ bool TfMain::Create(int showCommand) {
 int TfMain::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
 HFONT TfMain::MakeFont(const wchar_t* face, int height, bool bold, bool italic) {
-  return CreateFontW(-Scale(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+  return CreateFontW(-Scale(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
-HWND TfMain::AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, int id, int x,
-                        int y, int width, int height, HFONT font) {
-  HWND control = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, Scale(x), Scale(y),
-                                 Scale(width), Scale(height), hwnd_,
+HWND TfMain::AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, int id,
+                        int x, int y, int width, int height, HFONT font) {
+  HWND control = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, Scale(x),
+                                 Scale(y), Scale(width), Scale(height), hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
@@ -188,15 +190,15 @@ void TfMain::CreateControls() {
   for (int i = 0; i < tarni::kFieldCount; ++i) {
     const Field field = static_cast<Field>(i);
     fields_[i] = AddControl(L"EDIT", Widen(tarni::InitialText(field)).c_str(), WS_TABSTOP | ES_AUTOHSCROLL,
-                            WS_EX_CLIENTEDGE, kFieldIds[i], kPlaces[i].x, top + kPlaces[i].y, kPlaces[i].width, 21,
-                            fieldFont_);
+                            WS_EX_CLIENTEDGE, kFieldIds[i], kPlaces[i].x, top + kPlaces[i].y,
+                            kPlaces[i].width, 21, fieldFont_);
     SendMessageW(fields_[i], EM_SETLIMITTEXT, tarni::RuleOf(field).typingLimit, 0);
     // Narrow fields: small margins so that every allowed digit stays visible.
     SendMessageW(fields_[i], EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(1), Scale(1)));
     SetWindowSubclass(fields_[i], FieldProc, static_cast<UINT_PTR>(i), reinterpret_cast<DWORD_PTR>(this));
   }
-  latVect_ = AddControl(L"EDIT", L"С", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, IDC_eLatVect, 253, top + 57,
-                        21, 21, fieldFont_);
+  latVect_ = AddControl(L"EDIT", L"С", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, IDC_eLatVect, 253,
+                        top + 57, 21, 21, fieldFont_);
   longVect_ = AddControl(L"EDIT", L"В", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, IDC_eLongVect, 253,
                          top + 84, 21, 21, fieldFont_);
   for (HWND letter : {latVect_, longVect_})
@@ -219,8 +221,8 @@ void TfMain::CreateControls() {
   // Map shell.
   top = k2GisTop;
   AddLabel(L"Отобразить в ДубльГИС", IDC_Label9, 84, top + 6, headingFont_);
-  cityName_ = AddControl(L"EDIT", Widen(tarni::kNoCityText).c_str(), ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                         IDC_eCityName, 9, top + 31, 161, 24, largeFont_);
+  cityName_ = AddControl(L"EDIT", Widen(tarni::kNoCityText).c_str(), ES_READONLY | ES_AUTOHSCROLL,
+                         WS_EX_CLIENTEDGE, IDC_eCityName, 9, top + 31, 161, 24, largeFont_);
   status_ = AddLabel(L"", IDC_lSetuping, 26, top + 65, largeFont_);
   setPicture(AddControl(L"BUTTON", L"  ДубльГис  ", BS_PUSHBUTTON, 0, IDC_bbFind, 245, top + 36, 93, 33,
                         defaultFont_),
@@ -229,24 +231,25 @@ void TfMain::CreateControls() {
   // Google.
   top = kGoogleTop;
   AddLabel(L"Отобразить в GOOGLE", IDC_Label10, 84, top + 2, headingFont_);
-  setPicture(AddControl(L"BUTTON", L"GoogleEarth", BS_PUSHBUTTON | BS_MULTILINE, 0, IDC_bbFindGoogle, 60, top + 30,
-                        93, 33, defaultFont_),
+  setPicture(AddControl(L"BUTTON", L"GoogleEarth", BS_PUSHBUTTON | BS_MULTILINE, 0, IDC_bbFindGoogle, 60,
+                        top + 30, 93, 33, defaultFont_),
              pictures_[1]);
-  labelIs_ = AddControl(L"BUTTON", L"М", BS_AUTOCHECKBOX | WS_TABSTOP, 0, IDC_cbLabelIs, 196, top + 38, 31, 17,
-                        largeFont_);
-  setPicture(AddControl(L"BUTTON", L"GoogleMaps", BS_PUSHBUTTON, 0, IDC_bbFindGoogleMap, 229, top + 30, 93, 33,
-                        defaultFont_),
+  labelIs_ = AddControl(L"BUTTON", L"М", BS_AUTOCHECKBOX | WS_TABSTOP, 0, IDC_cbLabelIs, 196, top + 38, 31,
+                        17, largeFont_);
+  setPicture(AddControl(L"BUTTON", L"GoogleMaps", BS_PUSHBUTTON, 0, IDC_bbFindGoogleMap, 229, top + 30, 93,
+                        33, defaultFont_),
              pictures_[2]);
 
   // The free strip: picture in its frame, exit button; then the memo.
-  HWND image = AddControl(L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE | WS_CLIPSIBLINGS, 0, IDC_Image1, 26, 300,
-                          151, 50, defaultFont_);
+  HWND image = AddControl(L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE | WS_CLIPSIBLINGS, 0, IDC_Image1, 26,
+                          300, 151, 50, defaultFont_);
   logo_ = CreateLogo(Scale(150), Scale(50));
   SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_));
   SetWindowPos(image, nullptr, Scale(26), Scale(300), Scale(151), Scale(50), SWP_NOZORDER | SWP_NOACTIVATE);
   AddControl(L"STATIC", L"", SS_SUNKEN | WS_CLIPSIBLINGS, 0, IDC_Bevel1, 18, 294, 167, 62, defaultFont_);
-  setPicture(AddControl(L"BUTTON", L"   Выход   ", BS_PUSHBUTTON, 0, IDC_bbClose, 237, 309, 93, 33, defaultFont_),
-             pictures_[3]);
+  setPicture(
+      AddControl(L"BUTTON", L"   Выход   ", BS_PUSHBUTTON, 0, IDC_bbClose, 237, 309, 93, 33, defaultFont_),
+      pictures_[3]);
 
   std::wstring memo;
   for (const wchar_t* line : kMemoLines) {
@@ -283,7 +286,8 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (lParam) OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
     case WM_CTLCOLORSTATIC:
-      return reinterpret_cast<LRESULT>(OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+      return reinterpret_cast<LRESULT>(
+          OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
     case WM_APP_FIELD_EXIT:
       RunPendingExit();
       return 0;
@@ -292,7 +296,7 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();
         if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
-      } else if (lastFocus_ && IsWindow(lastFocus_)) {
+      } else if (!HIWORD(wParam) && lastFocus_ && IsWindow(lastFocus_)) {
         SetFocus(lastFocus_);
       }
       return 0;
@@ -367,9 +371,8 @@ LRESULT CALLBACK TfMain::FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
                                    DWORD_PTR self) {
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, FieldProc, id);
   auto* form = reinterpret_cast<TfMain*>(self);
-  return Guarded(GetParent(hwnd), [&] {
-    return form->HandleField(hwnd, static_cast<Field>(id), message, wParam, lParam);
-  });
+  return Guarded(GetParent(hwnd),
+                 [&] { return form->HandleField(hwnd, static_cast<Field>(id), message, wParam, lParam); });
 }
 
 LRESULT TfMain::HandleField(HWND hwnd, Field field, UINT message, WPARAM wParam, LPARAM lParam) {

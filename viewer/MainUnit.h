@@ -2,6 +2,7 @@
 // messages into the presenter's handlers and shows what the presenter asks.
 #pragma once
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <array>
@@ -53,7 +54,8 @@ class TfMain final : public tarni::viewer::ViewerView {
                                          DWORD_PTR self);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleField(HWND hwnd, tarni::Field field, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleHemisphere(HWND hwnd, tarni::viewer::Hemisphere which, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleHemisphere(HWND hwnd, tarni::viewer::Hemisphere which, UINT message, WPARAM wParam,
+                           LPARAM lParam);
 
   void CreateControls();
   void FormCreate();

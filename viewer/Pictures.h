@@ -2,6 +2,7 @@
 // for: the four button pictures and the logo.
 #pragma once
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 namespace lokamir {

@@ -105,7 +105,8 @@ ComPtr<grym::IMapPoint> GeoToMapPoint(grym::IPointFactory* factory, grym::IMap* 
   map->GetConverterSource(source.ReleaseAndGetAddressOf());
   if (!source) return {};
   ComPtr<grym::ICoordinateConverter> converter;
-  source->QueryInterface(grym::IID_ICoordinateConverter, reinterpret_cast<void**>(converter.ReleaseAndGetAddressOf()));
+  source->QueryInterface(grym::IID_ICoordinateConverter,
+                         reinterpret_cast<void**>(converter.ReleaseAndGetAddressOf()));
   if (!converter) throw InterfaceNotSupported();
   ComPtr<grym::IMapPoint> mapPoint;
   converter->GeoToMap(geoPoint.Get(), mapPoint.ReleaseAndGetAddressOf());

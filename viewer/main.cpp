@@ -1,6 +1,7 @@
 // Program entry of the coordinate viewer: enter COM's single-threaded
 // apartment, create the main window, run the message loop.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include "MainUnit.h"

@@ -120,21 +120,44 @@ TEST_P(GoogleEarthTest, StartsGoogleEarthFromTheRegistryOrOpensTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Registry, GoogleEarthTest,
     ::testing::Values(
-        EarthCase{"AppPathWithoutSeparator", "C:\\Program Files\\Google\\Google Earth Plus", nullptr,
-                  {"\"C:\\Program Files\\Google\\Google Earth Plus/googleearth.exe\" \"" + kKmlPath + "\""}, true,
+        EarthCase{"AppPathWithoutSeparator",
+                  "C:\\Program Files\\Google\\Google Earth Plus",
+                  nullptr,
+                  {"\"C:\\Program Files\\Google\\Google Earth Plus/googleearth.exe\" \"" + kKmlPath + "\""},
+                  true,
                   false},
-        EarthCase{"AppPathWithBackslash", "C:\\GE\\", "D:\\Other",
-                  {"\"C:\\GE\\googleearth.exe\" \"" + kKmlPath + "\""}, true, false},
-        EarthCase{"AppPathWithSlash", "C:/GE/", nullptr, {"\"C:/GE/googleearth.exe\" \"" + kKmlPath + "\""}, true,
+        EarthCase{"AppPathWithBackslash",
+                  "C:\\GE\\",
+                  "D:\\Other",
+                  {"\"C:\\GE\\googleearth.exe\" \"" + kKmlPath + "\""},
+                  true,
                   false},
-        EarthCase{"OnlyInstallLocation", nullptr, "D:\\Земля", {"\"D:\\Земля\\googleearth.exe\" \"" + kKmlPath + "\""},
-                  true, false},
-        EarthCase{"AppPathFailsThenInstallLocation", "C:\\Gone", "D:\\GE\\",
-                  {"\"C:\\Gone/googleearth.exe\" \"" + kKmlPath + "\"", "\"D:\\GE\\googleearth.exe\" \"" + kKmlPath + "\""},
-                  true, false},
-        EarthCase{"BothFail", "C:\\Gone", "D:\\Gone",
-                  {"\"C:\\Gone/googleearth.exe\" \"" + kKmlPath + "\"", "\"D:\\Gone\\googleearth.exe\" \"" + kKmlPath + "\""},
-                  false, true},
+        EarthCase{"AppPathWithSlash",
+                  "C:/GE/",
+                  nullptr,
+                  {"\"C:/GE/googleearth.exe\" \"" + kKmlPath + "\""},
+                  true,
+                  false},
+        EarthCase{"OnlyInstallLocation",
+                  nullptr,
+                  "D:\\Земля",
+                  {"\"D:\\Земля\\googleearth.exe\" \"" + kKmlPath + "\""},
+                  true,
+                  false},
+        EarthCase{"AppPathFailsThenInstallLocation",
+                  "C:\\Gone",
+                  "D:\\GE\\",
+                  {"\"C:\\Gone/googleearth.exe\" \"" + kKmlPath + "\"",
+                   "\"D:\\GE\\googleearth.exe\" \"" + kKmlPath + "\""},
+                  true,
+                  false},
+        EarthCase{"BothFail",
+                  "C:\\Gone",
+                  "D:\\Gone",
+                  {"\"C:\\Gone/googleearth.exe\" \"" + kKmlPath + "\"",
+                   "\"D:\\Gone\\googleearth.exe\" \"" + kKmlPath + "\""},
+                  false,
+                  true},
         EarthCase{"Neither", nullptr, nullptr, {}, false, true},
         EarthCase{"QuoteInAppPathIsNoPath", "C:\\GE\" \"C:\\evil.kml", nullptr, {}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -180,8 +203,8 @@ TEST(GoogleMapsTest, AddressModeOpensTheAddressAndWritesNothing) {
   ViewerFixture f;
   f.Enter("55", "45", "00", "00", "Ю", "037", "30", "00", "00", "В");
   f.presenter.bbFindGoogleMapClick();
-  EXPECT_EQ(f.platform.opened,
-            std::vector<std::string>{std::string(MapServiceAddress()) + "/maps?&t=m&hl=ru&ll=-55.75,37.5&z=14"});
+  EXPECT_EQ(f.platform.opened, std::vector<std::string>{std::string(MapServiceAddress()) +
+                                                        "/maps?&t=m&hl=ru&ll=-55.75,37.5&z=14"});
   EXPECT_TRUE(f.platform.files.empty());
   EXPECT_TRUE(f.view.messages.empty());
 }

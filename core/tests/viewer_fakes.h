@@ -129,9 +129,10 @@ struct ViewerFixture {
   ViewerFixture() { view.presenter = &presenter; }
 
   // Fills the ten fields at once, as if typed and left.
-  void Enter(const std::string& latD, const std::string& latM, const std::string& latS, const std::string& latH,
-             const std::string& latLetter, const std::string& lonD, const std::string& lonM,
-             const std::string& lonS, const std::string& lonH, const std::string& lonLetter) {
+  void Enter(const std::string& latD, const std::string& latM, const std::string& latS,
+             const std::string& latH, const std::string& latLetter, const std::string& lonD,
+             const std::string& lonM, const std::string& lonS, const std::string& lonH,
+             const std::string& lonLetter) {
     view.entry.latitude = {latD, latM, latS, latH};
     view.entry.longitude = {lonD, lonM, lonS, lonH};
     view.entry.latitudeLetter = latLetter;

@@ -33,7 +33,8 @@ std::string BaseMissingText(const std::string& city) {
   return "Эти координаты попадают в " + city + ", но база не установлена";
 }
 
-std::string GoogleEarthCommandLine(const std::string& folder, char separator, const std::string& documentPath) {
+std::string GoogleEarthCommandLine(const std::string& folder, char separator,
+                                   const std::string& documentPath) {
   // A double quote cannot be part of a Windows path; a value holding one
   // would otherwise add arguments of its own to the command line.
   if (folder.empty() || folder.find('"') != std::string::npos) return {};
@@ -94,8 +95,8 @@ void ViewerPresenter::FieldEnter(Field field) {
 
 void ViewerPresenter::HemisphereClick(Hemisphere which) {
   const std::string text = view_.HemisphereText(which);
-  view_.SetHemisphereText(which, which == Hemisphere::Latitude ? ToggleLatitudeLetter(text)
-                                                               : ToggleLongitudeLetter(text));
+  view_.SetHemisphereText(
+      which, which == Hemisphere::Latitude ? ToggleLatitudeLetter(text) : ToggleLongitudeLetter(text));
   view_.SetCityNameText(RefreshCityStatus());
 }
 
@@ -161,8 +162,8 @@ void ViewerPresenter::bbFindGoogleClick() {
   const std::string fromAppPath =
       GoogleEarthCommandLine(platform_.ReadUserRegistryText(kAppPathKey, "AppPath"), '/', path);
   if (!fromAppPath.empty() && platform_.StartProcess(fromAppPath)) return;
-  const std::string fromInstallLocation =
-      GoogleEarthCommandLine(platform_.ReadUserRegistryText(kInstallLocationKey, "InstallLocation"), '\\', path);
+  const std::string fromInstallLocation = GoogleEarthCommandLine(
+      platform_.ReadUserRegistryText(kInstallLocationKey, "InstallLocation"), '\\', path);
   if (!fromInstallLocation.empty() && platform_.StartProcess(fromInstallLocation)) return;
 
   if (!platform_.ShellOpen(path)) ShowMessage(kNoGoogleEarthText);

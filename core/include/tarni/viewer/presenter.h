@@ -96,7 +96,8 @@ std::string BaseMissingText(const std::string& city);
 // The Google Earth command line: the quoted executable (folder, a separator
 // when the folder ends with neither "/" nor "\", "googleearth.exe") and the
 // quoted document path. Empty when the folder is empty.
-std::string GoogleEarthCommandLine(const std::string& folder, char separator, const std::string& documentPath);
+std::string GoogleEarthCommandLine(const std::string& folder, char separator,
+                                   const std::string& documentPath);
 
 class ViewerPresenter {
  public:
