@@ -3,6 +3,7 @@
 #include "MainUnit.h"
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "Pictures.h"
@@ -306,10 +307,11 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-      hwnd_ = nullptr;
-      return 0;
+    case WM_NCDESTROY: {
+      HWND hwnd = std::exchange(hwnd_, nullptr);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
