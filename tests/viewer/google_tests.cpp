@@ -174,6 +174,7 @@ TEST_F(GoogleEarthTest, WithoutGoogleEarthTheFileTypeOpensTheKml) {
   UseBrowser({L".kml"});
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
+  ASSERT_NO_FATAL_FAILURE(Prefill(KmlPath(), Kml("123.456789012345", "-12.3456789012345") + "trailing"));
   ASSERT_TRUE(ui::Click(Item(bbFindGoogle)));
   const auto recorded = rec::WaitRecorded(browser_, 5000);
   ASSERT_TRUE(recorded) << "the .kml file type was not opened";
@@ -298,6 +299,7 @@ TEST_F(GoogleMapsTest, PageModeWritesTheExactPageAndOpensIt) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(SouthNovosibirsk(), kNoCity));
   ASSERT_TRUE(ui::SetChecked(Item(cbLabelIs), true));
+  ASSERT_NO_FATAL_FAILURE(Prefill(HtmlPath(), Html("-12.3456789012345", "123.456789012345") + "trailing"));
   ASSERT_TRUE(ui::Click(Item(bbFindGoogleMap)));
   const auto recorded = rec::WaitRecorded(browser_, 5000);
   ASSERT_TRUE(recorded) << "the page was not opened";

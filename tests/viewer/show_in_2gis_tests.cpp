@@ -59,6 +59,8 @@ TEST_F(TwoGisTest, NovosibirskIsShownEndToEnd) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
   ASSERT_TRUE(WaitStatus(kInstalled, kBlue));
+  // An older, longer file (as the installer leaves one) is replaced whole.
+  ASSERT_NO_FATAL_FAILURE(Prefill(appDir_ + L"Tarni.bin", std::string(40, '\x5a')));
   const size_t before = ShellCalls().size();
   ASSERT_TRUE(ui::Click(Item(bbFind)));
   ASSERT_TRUE(WaitShellIdle(L"map.3 -1", before)) << "the map was not brought to the point";

@@ -88,6 +88,14 @@ void ViewerTest::TearDown() {
   RemoveDirectoryW(root_.substr(0, root_.find_last_of(L'\\', root_.size() - 2) + 1).c_str());
 }
 
+void ViewerTest::Prefill(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 std::wstring ViewerTest::Folder(const std::wstring& name) {
   const std::wstring path = root_ + name + L"\\";
   CreateDirectoryW(path.c_str(), nullptr);

@@ -116,6 +116,10 @@ class ViewerTest : public ::testing::Test {
   // and the live count is back to zero.
   bool WaitShellIdle(const std::wstring& lastCall, size_t from = 0);
 
+  // Writes `bytes` to `path` (e.g. an older, longer file the viewer must
+  // replace whole).
+  static void Prefill(const std::wstring& path, const std::string& bytes);
+
   // A folder that the test owns, created on demand: root_ + name + "\".
   std::wstring Folder(const std::wstring& name);
 
