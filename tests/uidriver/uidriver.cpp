@@ -381,19 +381,40 @@ bool Click(HWND control) {
   move.mi.dx = static_cast<LONG>((x * 65535LL + width / 2) / (width - 1));
   move.mi.dy = static_cast<LONG>((y * 65535LL + height / 2) / (height - 1));
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  if (SendInput(1, &move, sizeof(INPUT)) != 1) return false;
-  // Under Wine the X server may still report the pointer where it was; wait
-  // until the cursor is where it should be, and let the button events carry
-  // the position themselves so that they cannot land on the previous spot.
-  WaitUntil([&] {
-    POINT cursor{};
-    return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
-  }, 500);
-  INPUT buttons[2] = {move, move};
-  buttons[0].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-  buttons[1].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
-  const bool sent = SendInput(2, buttons, sizeof(INPUT)) == 2;
-  // Let the target take the click before anything else is sent.
+  // Under Wine the X server may still report the pointer where it was, a
+  // moment after it was moved: every event carries the position, and the
+  // driver waits until the cursor is where it should be before each button
+  // event.
+  const auto moveHere = [&] {
+    SendInput(1, &move, sizeof(INPUT));
+    return WaitUntil([&] {
+      POINT cursor{};
+      return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
+    }, 500);
+  };
+  // A push button shows whether it saw the press, and loses it when the
+  // pointer wanders off while held; then the pointer is brought back before
+  // the release, as a user would.
+  const bool button = _wcsicmp(ClassName(control).c_str(), L"Button") == 0;
+  const auto pushed = [&] {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(control, BM_GETSTATE, 0, 0, SMTO_ABORTIFHUNG, 1000, &state);
+    return (state & BST_PUSHED) != 0;
+  };
+  moveHere();
+  INPUT press = move;
+  press.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+  if (SendInput(1, &press, sizeof(INPUT)) != 1) return false;
+  if (button) {
+    for (int attempt = 0; attempt < 3 && !WaitUntil(pushed, 700); ++attempt) moveHere();
+  } else {
+    Settle(control);
+  }
+  moveHere();
+  INPUT release = move;
+  release.mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+  const bool sent = SendInput(1, &release, sizeof(INPUT)) == 1;
+  if (button) WaitUntil([&] { return !pushed(); }, 1000);
   Settle(control);
   return sent;
 }
