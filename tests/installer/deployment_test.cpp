@@ -184,8 +184,6 @@ TEST_F(DeploymentTest, ReadOnlyDestinationIsReportedAndEndsTheRun) {
   MakeFolders(viewer_);
   ASSERT_TRUE(WriteWholeFile(viewer_ + L"Markolin.dll", "an older library"));
   ASSERT_TRUE(SetFileAttributesW((viewer_ + L"Markolin.dll").c_str(), FILE_ATTRIBUTE_READONLY));
-  if (Writable(viewer_ + L"Markolin.dll"))
-    GTEST_SKIP() << "read-only files can be written here (Wine run by root ignores the attribute)";
   ExpectCreateErrorFor(L"Markolin.dll", ERROR_ACCESS_DENIED);
   EXPECT_EQ("an older library", ReadWholeFile(viewer_ + L"Markolin.dll"));
 }
