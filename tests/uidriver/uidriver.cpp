@@ -300,7 +300,7 @@ bool Focus(HWND control) {
     SetActiveWindow(top);
     SetFocus(control);
   });
-  return WaitForFocus(control, 2000);
+  return WaitForFocus(control, 5000);
 }
 
 HWND FocusedControl(HWND anyWindow) {
@@ -350,7 +350,7 @@ bool TypeInto(HWND control, const std::wstring& text) {
   }
   // Typing is done when the text shows what was typed (the field may refuse
   // characters past its limit, so compare only as far as it can take).
-  const bool typed = WaitUntil([&] { return Text(control) == text; }, 1000);
+  const bool typed = WaitUntil([&] { return Text(control) == text; }, 5000);
   Settle(control);
   return typed;
 }

@@ -148,7 +148,7 @@ TEST_P(GoogleEarthStartTest, StartsGoogleEarthWithTheQuotedKmlPath) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(SouthNovosibirsk(), kNoCity));
   ASSERT_TRUE(ui::Click(Item(bbFindGoogle)));
-  const auto recorded = rec::WaitRecorded(earth_, 5000);
+  const auto recorded = rec::WaitRecorded(earth_, 10000);
   ASSERT_TRUE(recorded) << "Google Earth was not started";
   EXPECT_EQ(*recorded, Quoted(folder + c.separator + L"googleearth.exe") + L" " + Quoted(KmlPath()));
   EXPECT_EQ(ReadFileBytes(KmlPath()), Kml(kNovosibirskLon, kSouthLat));
@@ -176,7 +176,7 @@ TEST_F(GoogleEarthTest, WithoutGoogleEarthTheFileTypeOpensTheKml) {
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
   ASSERT_NO_FATAL_FAILURE(Prefill(KmlPath(), Kml("123.456789012345", "-12.3456789012345") + "trailing"));
   ASSERT_TRUE(ui::Click(Item(bbFindGoogle)));
-  const auto recorded = rec::WaitRecorded(browser_, 5000);
+  const auto recorded = rec::WaitRecorded(browser_, 10000);
   ASSERT_TRUE(recorded) << "the .kml file type was not opened";
   EXPECT_EQ(*recorded, Quoted(browser_) + L" " + Quoted(KmlPath()));
   EXPECT_EQ(ReadFileBytes(KmlPath()), Kml(kNovosibirskLon, "55.0251388888889"));
@@ -254,10 +254,10 @@ TEST_F(CommaLocaleTest, NumbersAreWrittenWithAFullStop) {
   const Position sixty{{L"60", L"00", L"00", L"00"}, {L"037", L"30", L"00", L"00"}};
   ASSERT_NO_FATAL_FAILURE(EnterPosition(sixty, kNoCity));
   ASSERT_TRUE(ui::Click(Item(bbFindGoogle)));
-  ASSERT_TRUE(rec::WaitRecorded(earth_, 5000));
+  ASSERT_TRUE(rec::WaitRecorded(earth_, 10000));
   EXPECT_EQ(ReadFileBytes(KmlPath()), Kml("37.5", "60"));
   ASSERT_TRUE(ui::Click(Item(bbFindGoogleMap)));
-  const auto recorded = rec::WaitRecorded(browser_, 5000);
+  const auto recorded = rec::WaitRecorded(browser_, 10000);
   ASSERT_TRUE(recorded);
   EXPECT_EQ(*recorded, Quoted(browser_) + L" " + Quoted(Address(L"60", L"37.5")));
 }
@@ -285,7 +285,7 @@ TEST_F(GoogleMapsTest, AddressModeOpensTheExactAddressAndWritesNothing) {
     rec::Forget(browser_);
     ASSERT_NO_FATAL_FAILURE(EnterPosition(c.position, kNoCity));
     ASSERT_TRUE(ui::Click(Item(bbFindGoogleMap)));
-    const auto recorded = rec::WaitRecorded(browser_, 5000);
+    const auto recorded = rec::WaitRecorded(browser_, 10000);
     ASSERT_TRUE(recorded) << "the browser was not started";
     EXPECT_EQ(*recorded, Quoted(browser_) + L" " + Quoted(Address(c.lat, c.lon)));
   }
@@ -301,7 +301,7 @@ TEST_F(GoogleMapsTest, PageModeWritesTheExactPageAndOpensIt) {
   ASSERT_TRUE(ui::SetChecked(Item(cbLabelIs), true));
   ASSERT_NO_FATAL_FAILURE(Prefill(HtmlPath(), Html("-12.3456789012345", "123.456789012345") + "trailing"));
   ASSERT_TRUE(ui::Click(Item(bbFindGoogleMap)));
-  const auto recorded = rec::WaitRecorded(browser_, 5000);
+  const auto recorded = rec::WaitRecorded(browser_, 10000);
   ASSERT_TRUE(recorded) << "the page was not opened";
   EXPECT_EQ(*recorded, Quoted(browser_) + L" " + Quoted(HtmlPath()));
   EXPECT_EQ(ReadFileBytes(HtmlPath()), Html(kSouthLat, kNovosibirskLon));

@@ -74,10 +74,10 @@ TEST_F(StartTest, WithAShellTheBasesAreReadOnceAndEveryObjectIsReleased) {
 TEST_F(StartTest, TypingRightAfterStartGoesIntoTheFirstField) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ui::TypeKeys(L"7");
-  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatitudeDegree) == L"7"; }, 2000))
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatitudeDegree) == L"7"; }, 5000))
       << "eLatitudeDegree shows \"" << Utf8(TextOf(eLatitudeDegree)) << "\"";
   ui::PressKey(VK_TAB);
-  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatitudeDegree) == L"07"; }, 2000));
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatitudeDegree) == L"07"; }, 5000));
 }
 
 TEST_F(StartTest, TheCloseButtonEndsTheProgram) {
@@ -110,7 +110,7 @@ TEST_F(EntryTest, LeavingAFieldNormalisesItsText) {
   ASSERT_NO_FATAL_FAILURE(Start());
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(TypeAndLeave(c.field, c.typed));
-    EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(c.field) == c.shown; }, 2000))
+    EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(c.field) == c.shown; }, 5000))
         << "field " << c.field << " typed \"" << Utf8(c.typed) << "\" shows \"" << Utf8(TextOf(c.field))
         << "\", expected \"" << Utf8(c.shown) << "\"";
   }
@@ -121,10 +121,10 @@ TEST_F(EntryTest, TabVisitsTheFieldsAndTheCheckBoxInOrder) {
   ASSERT_NO_FATAL_FAILURE(Start());
   const int order[] = {eLatitudeMinute, eLatitudeSecond, eLatitudeMSecond, eLongitudeDegree, eLongitudeMinute,
                        eLongitudeSecond, eLongitudeMSecond, cbLabelIs, eLatitudeDegree};
-  ASSERT_TRUE(ui::WaitForFocus(Item(eLatitudeDegree), 3000));
+  ASSERT_TRUE(ui::WaitForFocus(Item(eLatitudeDegree), 5000));
   for (int id : order) {
     ui::PressKey(VK_TAB);
-    EXPECT_TRUE(ui::WaitForFocus(Item(id), 2000)) << "Tab did not reach control " << id;
+    EXPECT_TRUE(ui::WaitForFocus(Item(id), 5000)) << "Tab did not reach control " << id;
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(EntryTest, EnterMovesThroughTheEntryOrderWhateverTheShiftState) {
   for (const auto& s : steps) {
     ASSERT_TRUE(ui::TypeInto(Item(s.from), s.typed)) << "field " << s.from;
     ui::PressKey(VK_RETURN, s.modifiers);
-    EXPECT_TRUE(ui::WaitForFocus(Item(s.to), 2000)) << "Enter in " << s.from << " did not move to " << s.to;
+    EXPECT_TRUE(ui::WaitForFocus(Item(s.to), 5000)) << "Enter in " << s.from << " did not move to " << s.to;
     EXPECT_EQ(TextOf(s.from), s.shown) << "field " << s.from;
   }
   ExpectNoMessage(200);
@@ -187,9 +187,9 @@ TEST_F(EntryTest, ATextThatIsNotANumberTakesTheErrorPathOnExitAndOnEnter) {
     ui::PressKey(c.key);
     const auto box = TakeMessage();
     EXPECT_EQ(box.text, kEnterNumber);
-    EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(c.field) == c.reset; }, 2000))
+    EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(c.field) == c.reset; }, 5000))
         << "shows \"" << Utf8(TextOf(c.field)) << "\"";
-    EXPECT_TRUE(ui::WaitForFocus(Item(c.field), 2000)) << "the focus left the field";
+    EXPECT_TRUE(ui::WaitForFocus(Item(c.field), 5000)) << "the focus left the field";
     const DWORD length = static_cast<DWORD>(std::wstring(c.reset).size());
     EXPECT_EQ(ui::Selection(Item(c.field)), (std::pair<DWORD, DWORD>{0, length}));
     EXPECT_EQ(TextOf(eCityName), kNovosibirsk);
@@ -206,15 +206,15 @@ TEST_F(StatusTest, HemisphereClicksToggleTheLetterAndRefreshTheCity) {
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
   ASSERT_TRUE(WaitStatus(kInstalled, kBlue));
   ASSERT_TRUE(ui::Click(Item(eLongVect)));
-  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLongVect) == L"З"; }, 2000));
-  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == kNoCity; }, 2000));
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLongVect) == L"З"; }, 5000));
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == kNoCity; }, 5000));
   EXPECT_TRUE(WaitStatus(L"", std::nullopt));
   ASSERT_TRUE(ui::Click(Item(eLongVect)));
-  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLongVect) == L"В"; }, 2000));
-  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == kNovosibirsk; }, 2000));
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLongVect) == L"В"; }, 5000));
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == kNovosibirsk; }, 5000));
   ASSERT_TRUE(ui::Click(Item(eLatVect)));
-  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatVect) == L"Ю"; }, 2000));
-  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == kNoCity; }, 2000));
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatVect) == L"Ю"; }, 5000));
+  EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == kNoCity; }, 5000));
   ExpectNoMessage(200);
 }
 

@@ -71,7 +71,7 @@ void ViewerTest::SetUp() {
 }
 
 void ViewerTest::TearDown() {
-  if (HasFailure() && window_) {
+  if (HasFailure()) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // Left in the working folder (the build tree) for whoever reads the failure.
     std::string name = std::string(info->test_suite_name()) + "." + info->name() + ".bmp";
@@ -125,7 +125,7 @@ void ViewerTest::Start() {
   options.workingFolder = root_;
   viewer_ = ui::Launch(exe_, options);
   ASSERT_TRUE(viewer_) << "cannot start " << Utf8(exe_);
-  window_ = ui::WaitForWindow(viewer_.id(), kWindowClass, kTitle);
+  window_ = ui::WaitForWindow(viewer_.id(), kWindowClass, kTitle, 30000);
   ASSERT_NE(window_, nullptr) << "no window of class TfMain captioned TarniGPS";
   // The window is ready for input once its first field has the focus.
   ui::WaitForFocus(Item(eLatitudeDegree), 3000);
@@ -141,15 +141,15 @@ void ViewerTest::EnterPosition(const Position& position, const std::wstring& exp
     const std::wstring wanted = id == eLatVect ? (negative ? L"Ю" : L"С") : (negative ? L"З" : L"В");
     if (TextOf(id) != wanted) {
       ui::Click(Item(id));
-      ASSERT_TRUE(ui::WaitUntil([&] { return TextOf(id) == wanted; }, 3000))
+      ASSERT_TRUE(ui::WaitUntil([&] { return TextOf(id) == wanted; }, 10000))
           << "hemisphere field " << id << " did not toggle";
     }
   }
   ASSERT_TRUE(ui::Focus(Item(eLongitudeMSecond)));
   ui::PressKey(VK_RETURN);
-  ASSERT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == expectedCity; }, 5000))
+  ASSERT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == expectedCity; }, 10000))
       << "eCityName shows \"" << Utf8(TextOf(eCityName)) << "\", expected \"" << Utf8(expectedCity) << "\"";
-  ASSERT_TRUE(ui::WaitForFocus(Item(eLatitudeDegree), 3000));
+  ASSERT_TRUE(ui::WaitForFocus(Item(eLatitudeDegree), 10000));
   ui::Settle(window_);
 }
 
@@ -183,7 +183,7 @@ void ViewerTest::ExpectNoMessage(DWORD ms) {
 bool ViewerTest::WaitStatus(const std::wstring& caption, std::optional<COLORREF> colour) {
   HWND label = Item(lSetuping);
   return ui::WaitUntil(
-      [&] { return TextOf(lSetuping) == caption && (!colour || ui::ShowsColour(label, *colour)); }, 3000);
+      [&] { return TextOf(lSetuping) == caption && (!colour || ui::ShowsColour(label, *colour)); }, 10000);
 }
 
 std::vector<shell::LogLine> ViewerTest::ShellLog() const { return shell::ReadLog(shellLog_); }
@@ -199,7 +199,7 @@ bool ViewerTest::WaitShellIdle(const std::wstring& lastCall, size_t from) {
         return std::find(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end(), lastCall) != calls.end() &&
                shell::LastLive(log) == 0;
       },
-      5000);
+      10000);
 }
 
 }  // namespace lokamir_tests

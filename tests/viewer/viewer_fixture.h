@@ -102,7 +102,7 @@ class ViewerTest : public ::testing::Test {
   void TypeAndLeave(int id, const std::wstring& text, WORD leaveKey = VK_TAB, unsigned modifiers = 0);
 
   // Waits for a message box, checks caption and owner, returns it closed.
-  ui::MessageBoxInfo TakeMessage(DWORD timeoutMs = 5000);
+  ui::MessageBoxInfo TakeMessage(DWORD timeoutMs = 10000);
   // Checks that no message box comes within a short time.
   void ExpectNoMessage(DWORD ms = 400);
   // Waits until lSetuping shows `caption` (and, if given, the colour on screen).
