@@ -5,7 +5,7 @@
 
 namespace {
 
-enum : int { kEdit = 10, kSecond = 11, kEcho = 12, kShowBox = 20, kCheck = 30, kBlue = 40, kRed = 41 };
+enum : int { kEdit = 10, kSecond = 11, kEcho = 12, kShowBox = 20, kPlainBox = 21, kCheck = 30, kBlue = 40, kRed = 41 };
 
 HWND Create(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w,
             int h, int id) {
@@ -20,6 +20,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       Create(window, L"EDIT", L"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 40, 120, 22, kSecond);
       Create(window, L"EDIT", L"", WS_BORDER | ES_READONLY, 10, 70, 120, 22, kEcho);
       Create(window, L"BUTTON", L"Show box", BS_PUSHBUTTON, 150, 10, 100, 26, kShowBox);
+      Create(window, L"BUTTON", L"Plain box", BS_PUSHBUTTON, 150, 130, 100, 26, kPlainBox);
       Create(window, L"BUTTON", L"Tick", BS_AUTOCHECKBOX | WS_TABSTOP, 150, 45, 100, 20, kCheck);
       Create(window, L"STATIC", L"BLUE BLUE", 0, 150, 75, 120, 24, kBlue);
       Create(window, L"STATIC", L"RED RED", 0, 150, 105, 120, 24, kRed);
@@ -29,6 +30,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         wchar_t text[64] = {};
         GetDlgItemTextW(window, kEdit, text, 64);
         SetDlgItemTextW(window, kEcho, text);
+      } else if (LOWORD(wParam) == kPlainBox && HIWORD(wParam) == BN_CLICKED) {
+        MessageBoxW(window, L"plain", L"Driver test", MB_OK);
       } else if (LOWORD(wParam) == kShowBox && HIWORD(wParam) == BN_CLICKED) {
         MessageBoxW(window, L"\u041F\u0440\u0438\u0432\u0435\u0442, box", L"Driver test",
                     MB_OK | MB_ICONERROR);
@@ -67,7 +70,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   RegisterClassW(&cls);
   HWND window = CreateWindowExW(0, L"DriverTestWindow", L"Driver test",
                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 100, 100,
-                                300, 180, nullptr, nullptr, instance, nullptr);
+                                300, 200, nullptr, nullptr, instance, nullptr);
   ShowWindow(window, show);
   SetFocus(GetDlgItem(window, kEdit));
   MSG msg;

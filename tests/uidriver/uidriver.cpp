@@ -67,6 +67,15 @@ Icon IconFromColours(HWND iconControl) {
   return Icon::kInformation;  // information and question are both blue
 }
 
+// Whether the icon control of a message box holds an icon (the handle value
+// crosses processes; what it points to does not).
+bool HasIcon(HWND iconControl) {
+  if (!iconControl || !IsWindowVisible(iconControl)) return false;
+  DWORD_PTR icon = 0;
+  SendMessageTimeoutW(iconControl, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon);
+  return icon != 0;
+}
+
 MessageBoxInfo Describe(HWND box) {
   MessageBoxInfo info;
   info.window = box;
@@ -76,8 +85,7 @@ MessageBoxInfo Describe(HWND box) {
   // The icon sits in a static control; Wine and Windows both give it the
   // identifier 0x440 (stc1) in the message box template.
   HWND iconControl = GetDlgItem(box, 0x440);
-  if (iconControl && IsWindowVisible(iconControl))
-    info.icon = IconFromColours(iconControl);
+  if (HasIcon(iconControl)) info.icon = IconFromColours(iconControl);
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (ClassName(child) == L"Button" && IsWindowVisible(child)) info.buttons.push_back(Text(child));
   }
@@ -467,9 +475,11 @@ MessageBoxInfo WaitForMessageBox(DWORD processId, DWORD timeoutMs) {
       },
       timeoutMs);
   if (!box.window) return box;
-  // Let the box paint before reading its icon from the screen.
+  // Let the box paint before reading its icon from the screen (a box
+  // without an icon hides the icon's control).
   Settle(box.window);
-  WaitUntil([&] { return IconFromColours(GetDlgItem(box.window, 0x440)) != Icon::kUnknown; }, 300);
+  HWND icon = GetDlgItem(box.window, 0x440);
+  if (HasIcon(icon)) WaitUntil([&] { return IconFromColours(icon) != Icon::kUnknown; }, 3000);
   return Describe(box.window);
 }
 

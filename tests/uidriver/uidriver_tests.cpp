@@ -64,6 +64,15 @@ TEST_F(DriverTest, ReadsAndClosesAnErrorMessageBox) {
   EXPECT_EQ(ui::Selection(Item(10)), (std::pair<DWORD, DWORD>{0, 3}));
 }
 
+TEST_F(DriverTest, AMessageBoxWithoutAnIconSaysSo) {
+  ASSERT_TRUE(ui::Click(Item(21)));
+  const auto box = ui::WaitForMessageBox(app_.id(), 5000);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box.text, L"plain");
+  EXPECT_EQ(box.icon, ui::Icon::kNone);
+  EXPECT_TRUE(ui::CloseMessageBox(box));
+}
+
 TEST_F(DriverTest, TicksAndClearsACheckBoxByClicking) {
   EXPECT_EQ(ui::CheckState(Item(30)), BST_UNCHECKED);
   EXPECT_TRUE(ui::SetChecked(Item(30), true));
