@@ -143,18 +143,22 @@ void ViewerPresenter::bbFindClick() {
   shell_.ShowPoint(city, magnitudes->longitude, magnitudes->latitude);
 }
 
-void ViewerPresenter::bbFindGoogleClick() {
-  const std::string folder = platform_.TempFolder();
+std::optional<ViewerPresenter::LonLatTexts> ViewerPresenter::SignedCoordinateTexts() {
   const auto value = SignedCoordinate(ReadEntry());
   if (!value) {
     ShowMessage(kEnterNumberText);
-    return;
+    return std::nullopt;
   }
   const std::string separator = platform_.DecimalSeparator();
-  const std::string lon = FormatCoordinate(value->longitude, separator);
-  const std::string lat = FormatCoordinate(value->latitude, separator);
+  return LonLatTexts{FormatCoordinate(value->longitude, separator), FormatCoordinate(value->latitude, separator)};
+}
+
+void ViewerPresenter::bbFindGoogleClick() {
+  const std::string folder = platform_.TempFolder();
+  const auto texts = SignedCoordinateTexts();
+  if (!texts) return;
   const std::string path = folder + kKmlFileName;
-  if (!platform_.WriteWholeFile(path, KmlDocument(lon, lat))) {
+  if (!platform_.WriteWholeFile(path, KmlDocument(texts->lon, texts->lat))) {
     ShowMessage(kKmlBusyText);
     return;
   }
@@ -170,21 +174,15 @@ void ViewerPresenter::bbFindGoogleClick() {
 }
 
 void ViewerPresenter::bbFindGoogleMapClick() {
-  const auto value = SignedCoordinate(ReadEntry());
-  if (!value) {
-    ShowMessage(kEnterNumberText);
-    return;
-  }
-  const std::string separator = platform_.DecimalSeparator();
-  const std::string lon = FormatCoordinate(value->longitude, separator);
-  const std::string lat = FormatCoordinate(value->latitude, separator);
+  const auto texts = SignedCoordinateTexts();
+  if (!texts) return;
   const std::string_view service = MapServiceAddress();
   if (!view_.MapPageMode()) {
-    platform_.ShellOpen(MapAddress(service, lat, lon));
+    platform_.ShellOpen(MapAddress(service, texts->lat, texts->lon));
     return;
   }
   const std::string path = platform_.TempFolder() + kPageFileName;
-  if (!platform_.WriteWholeFile(path, MapPage(service, lat, lon))) {
+  if (!platform_.WriteWholeFile(path, MapPage(service, texts->lat, texts->lon))) {
     ShowMessage(kPageBusyText);
     return;
   }

@@ -4,6 +4,7 @@
 // pressed. The window implements ViewerView, the Windows layer implements
 // ViewerPlatform and MapShell; native tests use fakes of all three.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -124,6 +125,12 @@ class ViewerPresenter {
 
  private:
   EntryTexts ReadEntry() const;
+  // LON and LAT texts of the signed coordinate value, or nothing after
+  // telling the user that a field is not a number.
+  struct LonLatTexts {
+    std::string lon, lat;
+  };
+  std::optional<LonLatTexts> SignedCoordinateTexts();
   void ShowMessage(const std::string& text);
   // Normalises a field; on failure runs the error path and returns false.
   bool Normalise(Field field);
