@@ -1,8 +1,9 @@
 # Shared by scripts/test and scripts/run: prerequisites, Xvfb, Wine clean-up.
 
+# x11-utils (xwininfo) and imagemagick (import) serve the run command's
+# screenshot; the rest builds and tests.
 TARNI_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-                binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-                wine wine64 xvfb wixl googletest imagemagick)
+                wine wine64 xvfb wixl googletest imagemagick x11-utils)
 
 tarni_install_prerequisites() {
   local missing=()
@@ -14,7 +15,7 @@ tarni_install_prerequisites() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq || return 1
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" \
     >/tmp/tarni-apt.log 2>&1 || { tail -20 /tmp/tarni-apt.log; return 1; }
 }
 

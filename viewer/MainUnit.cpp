@@ -235,7 +235,7 @@ void TfMain::CreateControls() {
   setPicture(AddControl(L"BUTTON", L"GoogleEarth", BS_PUSHBUTTON | BS_MULTILINE, 0, IDC_bbFindGoogle, 60,
                         top + 30, 93, 33, defaultFont_),
              pictures_[1]);
-  labelIs_ = AddControl(L"BUTTON", L"М", BS_AUTOCHECKBOX | WS_TABSTOP, 0, IDC_cbLabelIs, 196, top + 38, 31,
+  AddControl(L"BUTTON", L"М", BS_AUTOCHECKBOX | WS_TABSTOP, 0, IDC_cbLabelIs, 196, top + 38, 31,
                         17, largeFont_);
   setPicture(AddControl(L"BUTTON", L"GoogleMaps", BS_PUSHBUTTON, 0, IDC_bbFindGoogleMap, 229, top + 30, 93,
                         33, defaultFont_),

@@ -80,7 +80,7 @@ class TfMain final : public tarni::viewer::ViewerView {
   tarni::viewer::ViewerPresenter presenter_;
 
   std::array<HWND, tarni::kFieldCount> fields_{};
-  HWND latVect_ = nullptr, longVect_ = nullptr, cityName_ = nullptr, status_ = nullptr, labelIs_ = nullptr;
+  HWND latVect_ = nullptr, longVect_ = nullptr, cityName_ = nullptr, status_ = nullptr;
   HWND lastFocus_ = nullptr;
   std::optional<tarni::Field> pendingExit_;
   COLORREF statusColour_ = RGB(0, 0, 0);

@@ -16,12 +16,6 @@ namespace {
 constexpr DWORD kShellClassContext = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER;
 static_assert(kShellClassContext == 5);
 
-UniqueBstr MakeBstr(const std::wstring& text) {
-  UniqueBstr result;
-  result.reset(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
-  return result;
-}
-
 }  // namespace
 
 ComPtr<grym::IShellApplication> ConnectShell() {
@@ -85,7 +79,7 @@ ComPtr<grym::IBaseView> OpenBaseView(const std::wstring& name) {
   ComPtr<grym::IBaseList> list;
   app->GetBaseList(list.ReleaseAndGetAddressOf());
   if (!list) return {};
-  const UniqueBstr bstrName = MakeBstr(name);
+  const UniqueBstr bstrName(name.c_str());
   ComPtr<grym::IBaseEntry> base;
   list->FindBase(bstrName.get(), base.ReleaseAndGetAddressOf());
   if (!base) return {};

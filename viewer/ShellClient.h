@@ -57,7 +57,6 @@ class ShellClient : public tarni::viewer::MapShell {
  public:
   // FormCreate: reads the installed bases once.
   void Load() { LoadInstalledBases(table_); }
-  const InstalledBaseTable& Table() const { return table_; }
 
   bool IsBaseInstalled(const std::string& city) const override;
   void ShowPoint(const std::string& city, double longitude, double latitude) override;

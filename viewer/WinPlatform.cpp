@@ -4,30 +4,17 @@
 
 #include <shellapi.h>
 
-#include <vector>
-
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace lokamir {
 
 using tarni::win::Narrow;
 using tarni::win::UniqueHandle;
-using tarni::win::UniqueKey;
 using tarni::win::Widen;
 
-std::string WinPlatform::ExeFolder() const {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) {
-      std::wstring path(buffer.data(), length);
-      return Narrow(path.substr(0, path.find_last_of(L"\\/") + 1));
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
+std::string WinPlatform::ExeFolder() const { return Narrow(tarni::win::ExeFolder()); }
 
 std::string WinPlatform::TempFolder() const {
   wchar_t buffer[MAX_PATH + 1] = {};
@@ -53,21 +40,11 @@ bool WinPlatform::WriteWholeFile(const std::string& path, std::string_view bytes
 std::string WinPlatform::ReadUserRegistryText(const std::string& key, const std::string& value) const {
   std::wstring keyPath = Widen(key);
   while (!keyPath.empty() && keyPath.back() == L'\\') keyPath.pop_back();
-  UniqueKey handle;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_QUERY_VALUE, handle.put()) != ERROR_SUCCESS)
+  // Read as stored: an expandable value is not expanded.
+  std::wstring text;
+  if (tarni::win::ReadRegistryText(HKEY_CURRENT_USER, keyPath.c_str(), Widen(value).c_str(),
+                                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, text) != ERROR_SUCCESS)
     return {};
-  const std::wstring name = Widen(value);
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExW(handle.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
-    return {};
-  if (type != REG_SZ && type != REG_EXPAND_SZ) return {};
-  std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1);
-  size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-  if (RegQueryValueExW(handle.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                       &size) != ERROR_SUCCESS)
-    return {};
-  std::wstring text(buffer.data(), size / sizeof(wchar_t));
-  while (!text.empty() && text.back() == L'\0') text.pop_back();
   return Narrow(text);
 }
 
@@ -79,8 +56,8 @@ bool WinPlatform::StartProcess(const std::string& commandLine) {
   if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr,
                       nullptr, &startup, &process))
     return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // Not waited for: both handles are closed at once.
+  UniqueHandle thread(process.hThread), child(process.hProcess);
   return true;
 }
 

@@ -121,7 +121,7 @@ std::optional<double> CoordinateMagnitude(const CoordinateTexts& texts) {
 
 EntryTexts EntryTexts::Initial() {
   EntryTexts e;
-  for (int i = 0; i < kFieldCount; ++i) e[static_cast<Field>(i)] = InitialText(static_cast<Field>(i));
+  for (Field field : kAllFields) e[field] = InitialText(field);
   e.latitudeLetter = std::string(kNorth);
   e.longitudeLetter = std::string(kEast);
   return e;

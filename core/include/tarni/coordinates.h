@@ -19,6 +19,11 @@ enum class Field {
   LongitudeMSecond,
 };
 inline constexpr int kFieldCount = 8;
+// Every field, in table order.
+inline constexpr std::array<Field, kFieldCount> kAllFields = {
+    Field::LatitudeDegree,  Field::LatitudeMinute,  Field::LatitudeSecond,  Field::LatitudeMSecond,
+    Field::LongitudeDegree, Field::LongitudeMinute, Field::LongitudeSecond, Field::LongitudeMSecond,
+};
 
 struct FieldRule {
   const char* name;         // control name, e.g. "eLatitudeDegree"

@@ -9,9 +9,16 @@ namespace tarni::viewer {
 
 namespace {
 
-constexpr Field kAllFields[] = {
-    Field::LatitudeDegree,  Field::LatitudeMinute,  Field::LatitudeSecond,  Field::LatitudeMSecond,
-    Field::LongitudeDegree, Field::LongitudeMinute, Field::LongitudeSecond, Field::LongitudeMSecond,
+// Where Google Earth may say it lives, in the order tried, with the
+// separator put between the folder and the program's name.
+struct GoogleEarthPlace {
+  const char* key;
+  const char* value;
+  char separator;
+};
+constexpr GoogleEarthPlace kGoogleEarthPlaces[] = {
+    {kAppPathKey, "AppPath", '/'},
+    {kInstallLocationKey, "InstallLocation", '\\'},
 };
 
 // Sets a flag for the lifetime of a scope.
@@ -163,12 +170,11 @@ void ViewerPresenter::bbFindGoogleClick() {
     return;
   }
 
-  const std::string fromAppPath =
-      GoogleEarthCommandLine(platform_.ReadUserRegistryText(kAppPathKey, "AppPath"), '/', path);
-  if (!fromAppPath.empty() && platform_.StartProcess(fromAppPath)) return;
-  const std::string fromInstallLocation = GoogleEarthCommandLine(
-      platform_.ReadUserRegistryText(kInstallLocationKey, "InstallLocation"), '\\', path);
-  if (!fromInstallLocation.empty() && platform_.StartProcess(fromInstallLocation)) return;
+  for (const GoogleEarthPlace& place : kGoogleEarthPlaces) {
+    const std::string commandLine =
+        GoogleEarthCommandLine(platform_.ReadUserRegistryText(place.key, place.value), place.separator, path);
+    if (!commandLine.empty() && platform_.StartProcess(commandLine)) return;
+  }
 
   if (!platform_.ShellOpen(path)) ShowMessage(kNoGoogleEarthText);
 }

@@ -1,0 +1,20 @@
+// Small questions both programs ask of Windows: where the running program
+// lies, and what text a registry value holds.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace tarni::win {
+
+// Folder of the running executable, ending with a path separator; empty when
+// Windows cannot name it.
+std::wstring ExeFolder();
+
+// Reads a text value with RegGetValueW, which always terminates the text;
+// `flags` choose the accepted types (RRF_RT_*) and whether REG_EXPAND_SZ is
+// expanded. Returns the RegGetValueW status (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
+// ERROR_UNSUPPORTED_TYPE, ...); `text` is set only on success.
+LSTATUS ReadRegistryText(HKEY key, const wchar_t* subKey, const wchar_t* name, DWORD flags, std::wstring& text);
+
+}  // namespace tarni::win

@@ -1,0 +1,34 @@
+// The running program's folder and registry text values.
+#include "tarni/win/system.h"
+
+#include <vector>
+
+namespace tarni::win {
+
+std::wstring ExeFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      return path.substr(0, path.find_last_of(L"\\/") + 1);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+LSTATUS ReadRegistryText(HKEY key, const wchar_t* subKey, const wchar_t* name, DWORD flags, std::wstring& text) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  LSTATUS status = ERROR_MORE_DATA;
+  for (int attempt = 0; attempt < 8 && status == ERROR_MORE_DATA; ++attempt) {
+    DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    status = RegGetValueW(key, subKey, name, flags, nullptr, buffer.data(), &bytes);
+    // The value may grow between the calls: ask again with what it needs now.
+    if (status == ERROR_MORE_DATA) buffer.resize(bytes / sizeof(wchar_t) + 2);
+  }
+  if (status == ERROR_SUCCESS) text = buffer.data();
+  return status;
+}
+
+}  // namespace tarni::win
