@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "build_path.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -16,15 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using tarni::win::UniqueHandle;
 using tarni::win::UniqueKey;
-
-// A path of the build tree (a host path under Wine) in Windows form.
-std::wstring BuildPath(const char* path) {
-  std::wstring wide = tarni::win::Widen(path);
-  if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
-  for (auto& c : wide)
-    if (c == L'/') c = L'\\';
-  return wide;
-}
+using tarni::uidriver::WindowsPath;
 
 const wchar_t* const kStandinProducts[] = {kShellProduct,       kHoldProduct,  kOmsk1Product,  kOmsk2Product,
                                            kKazanProduct,       kNovosibirskProduct, kFailingProduct};
@@ -38,36 +31,38 @@ UniqueKey CreateServerKey(REGSAM view) {
   return key;
 }
 
-// Runs msiexec with `arguments` and waits (bounded); its exit code.
+// The size in bytes of a string registry value, with its terminating null.
+DWORD StringBytes(const std::wstring& value) {
+  return static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+}
+
+// Writes a string value (`name` null: the default value) of the server key.
+void SetServerString(REGSAM view, const wchar_t* name, DWORD type, const std::wstring& value) {
+  UniqueKey key = CreateServerKey(view);
+  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key.get(), name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                                          StringBytes(value)));
+}
+
+// Runs msiexec with `arguments` and waits (bounded; killed when the time is
+// up); its exit code.
 DWORD RunMsiexec(const std::wstring& arguments) {
-  const std::wstring exe = SystemFolder() + L"msiexec.exe";
-  std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return GetLastError();
-  CloseHandle(info.hThread);
-  UniqueHandle process(info.hProcess);
-  if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.get(), 1);
-    return WAIT_TIMEOUT;
-  }
-  DWORD code = 0;
-  GetExitCodeProcess(process.get(), &code);
-  return code;
+  tarni::uidriver::LaunchOptions options;
+  options.arguments = arguments;
+  tarni::uidriver::Process msiexec = tarni::uidriver::Launch(SystemFolder() + L"msiexec.exe", options);
+  if (!msiexec) return GetLastError();
+  return msiexec.WaitForExit(60000).value_or(WAIT_TIMEOUT);
 }
 
 std::atomic<int> scratchCounter{0};
 
 }  // namespace
 
-std::wstring InstallerExe() { return BuildPath(TARNI_INSTALLER_EXE); }
-std::wstring StandinShellExe() { return BuildPath(TARNI_STANDIN_SHELL_EXE); }
-std::wstring PackageFile(const std::wstring& name) { return BuildPath(TARNI_PACKAGES_DIR) + L"\\" + name; }
+std::wstring InstallerExe() { return WindowsPath(TARNI_INSTALLER_EXE); }
+std::wstring StandinShellExe() { return WindowsPath(TARNI_STANDIN_SHELL_EXE); }
+std::wstring PackageFile(const std::wstring& name) { return WindowsPath(TARNI_PACKAGES_DIR) + L"\\" + name; }
 std::wstring LokamirExe() {
   const char* path = TARNI_LOKAMIR_EXE;
-  return *path ? BuildPath(path) : std::wstring();
+  return *path ? WindowsPath(path) : std::wstring();
 }
 
 bool FileExists(const std::wstring& path) {
@@ -246,9 +241,7 @@ void ShellClassRegistration::Clear() {
 }
 
 void ShellClassRegistration::SetDefault(DWORD type, const std::wstring& value, REGSAM view) {
-  UniqueKey key = CreateServerKey(view);
-  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key.get(), nullptr, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
-                                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+  SetServerString(view, nullptr, type, value);
 }
 
 void ShellClassRegistration::SetDefaultDword(DWORD value, REGSAM view) {
@@ -258,10 +251,7 @@ void ShellClassRegistration::SetDefaultDword(DWORD value, REGSAM view) {
 }
 
 void ShellClassRegistration::SetNamed(const std::wstring& name, const std::wstring& value, REGSAM view) {
-  UniqueKey key = CreateServerKey(view);
-  EXPECT_EQ(ERROR_SUCCESS, RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
-                                          reinterpret_cast<const BYTE*>(value.c_str()),
-                                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+  SetServerString(view, name.c_str(), REG_SZ, value);
 }
 
 void ShellClassRegistration::CreateKeyOnly(REGSAM view) { CreateServerKey(view); }
@@ -289,15 +279,14 @@ DesktopRedirect::DesktopRedirect(const std::wstring& folder) {
   if (RegGetValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop", RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ |
                    RRF_NOEXPAND, nullptr, value, &size) == ERROR_SUCCESS)
     old_ = value;
-  EXPECT_EQ(ERROR_SUCCESS,
-            RegSetKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop", REG_EXPAND_SZ, folder.c_str(),
-                            static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))));
+  EXPECT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop", REG_EXPAND_SZ,
+                                           folder.c_str(), StringBytes(folder)));
 }
 
 DesktopRedirect::~DesktopRedirect() {
   if (old_)
     RegSetKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop", REG_EXPAND_SZ, old_->c_str(),
-                    static_cast<DWORD>((old_->size() + 1) * sizeof(wchar_t)));
+                    StringBytes(*old_));
   else
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kUserShellFolders, L"Desktop");
 }
