@@ -122,8 +122,6 @@ class InstallerTest : public ::testing::Test {
   // The medium (ends with a backslash) and its parts.
   const std::wstring& medium() const { return medium_; }
   std::wstring sourceFolder() const { return medium_ + L"ZERIrededez\\"; }
-  // The folder the program gets as TEMP and TMP (ends with a backslash).
-  const std::wstring& tempFolder() const { return temp_; }
   const std::wstring& scratch() const { return scratch_; }
 
   // Makes a bare medium (Installer.exe only) in `folder` (ending with a
