@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "InstallMain.h"
+#include "tarni/win/handles.h"
 
 namespace {
 
@@ -21,17 +22,19 @@ void RestrictDllSearch() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   RestrictDllSearch();
-  // The window's thread is a single-threaded apartment for the file dialog
-  // and the shell link.
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  auto* form = tarni::installer::TInstallForm::Create(instance);
-  if (!form) return 1;
-  const int code = form->Run();
-  if (!form->WorkerIdle()) {
-    // Closed during a pass: end now, without waiting for the worker or for
-    // a package that is installing (it goes on as a process of its own).
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  int code = 0;
+  {
+    // The window's thread is a single-threaded apartment for the file dialog
+    // and the shell link.
+    const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    auto* form = tarni::installer::TInstallForm::Create(instance);
+    if (!form) return 1;
+    code = form->Run();
+    if (!form->WorkerIdle()) {
+      // Closed during a pass: end now, without waiting for the worker or for
+      // a package that is installing (it goes on as a process of its own).
+      TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    }
   }
-  if (SUCCEEDED(com)) CoUninitialize();
   ExitProcess(static_cast<UINT>(code));
 }
