@@ -171,6 +171,35 @@ void Buffered(HDC target, const RECT& client, Paint paint) {
   DeleteDC(dc);
 }
 
+// Answers WM_PAINT with the control's own painting.
+LRESULT PaintNow(HWND hwnd, void (*paint)(HWND, HDC)) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  paint(hwnd, dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+// For messages on which the standard control may paint at once: ours
+// paints after.
+LRESULT RepaintAfter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
+  InvalidateRect(hwnd, nullptr, FALSE);
+  return r;
+}
+
+// Selects the control's font into the DC; returns the one it replaced.
+HGDIOBJ SelectControlFont(HDC dc, HWND hwnd) {
+  return SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+}
+
+// The dotted focus rectangle in black on white.
+void DrawFocus(HDC dc, const RECT& focus) {
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  DrawFocusRect(dc, &focus);
+}
+
 // --- buttons ---
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
@@ -230,7 +259,7 @@ void PaintCheckBox(HWND hwnd, HDC target) {
       SelectObject(dc, oldPen);
       DeleteObject(pen);
     }
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont = SelectControlFont(dc, hwnd);
     const std::wstring text = WindowText(hwnd);
     const SIZE size = TextSize(dc, text);
     RECT textRect{kBoxSize + kBoxToCaption, (client.bottom - size.cy) / 2, 0, 0};
@@ -240,9 +269,7 @@ void PaintCheckBox(HWND hwnd, HDC target) {
     if (GetFocus() == hwnd) {
       RECT focus{textRect.left - 1, textRect.top, std::min(textRect.right + 2, client.right),
                  textRect.bottom + 1};
-      SetTextColor(dc, RGB(0, 0, 0));
-      SetBkColor(dc, RGB(255, 255, 255));
-      DrawFocusRect(dc, &focus);
+      DrawFocus(dc, focus);
     }
     SelectObject(dc, oldFont);
   });
@@ -251,21 +278,15 @@ void PaintCheckBox(HWND hwnd, HDC target) {
 LRESULT CALLBACK CheckBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   auto* hook = reinterpret_cast<CheckBoxHook*>(data);
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintCheckBox(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintNow(hwnd, PaintCheckBox);
     case WM_PRINTCLIENT:
       PaintCheckBox(hwnd, reinterpret_cast<HDC>(wParam));
       return 0;
     case WM_ERASEBKGND:
       return 1;
     case BM_SETCHECK: {
-      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
+      const LRESULT r = RepaintAfter(hwnd, msg, wParam, lParam);
       hook->onChange(hook->context, hwnd, SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
       return r;
     }
@@ -284,12 +305,8 @@ LRESULT CALLBACK CheckBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CAPTURECHANGED:
-    case WM_UPDATEUISTATE: {
-      // The standard control may paint at once on these; ours paints after.
-      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return r;
-    }
+    case WM_UPDATEUISTATE:
+      return RepaintAfter(hwnd, msg, wParam, lParam);
     case WM_NCDESTROY:
       RemovePropW(hwnd, kHotProperty);
       RemoveWindowSubclass(hwnd, CheckBoxProc, 0);
@@ -306,7 +323,7 @@ void PaintLink(HWND hwnd, HDC target) {
   GetClientRect(hwnd, &client);
   Buffered(target, client, [&](HDC dc) {
     FillSolid(dc, client, kPanelFace);
-    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont = SelectControlFont(dc, hwnd);
     const std::wstring text = WindowText(hwnd);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -315,9 +332,7 @@ void PaintLink(HWND hwnd, HDC target) {
     if (GetFocus() == hwnd) {
       const SIZE size = TextSize(dc, text);
       RECT focus{0, 0, std::min<LONG>(size.cx + 1, client.right), std::min<LONG>(size.cy + 1, client.bottom)};
-      SetTextColor(dc, RGB(0, 0, 0));
-      SetBkColor(dc, RGB(255, 255, 255));
-      DrawFocusRect(dc, &focus);
+      DrawFocus(dc, focus);
     }
     SelectObject(dc, oldFont);
   });
@@ -325,13 +340,8 @@ void PaintLink(HWND hwnd, HDC target) {
 
 LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      PaintLink(hwnd, dc);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return PaintNow(hwnd, PaintLink);
     case WM_ERASEBKGND:
       return 1;
     case WM_SETCURSOR:
@@ -348,11 +358,8 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UIN
       break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
-    case WM_SETTEXT: {
-      const LRESULT r = DefSubclassProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, FALSE);
-      return r;
-    }
+    case WM_SETTEXT:
+      return RepaintAfter(hwnd, msg, wParam, lParam);
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
       break;
@@ -377,8 +384,7 @@ void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
     const Gradient g = pressed ? kPressed : enabled ? Blend(kRest, kHot, HotLevel(item.hwndItem)) : kRest;
     PaintRounded(dc, r, kCornerWidth / 2, 1, kPanelFace, g);
 
-    HGDIOBJ oldFont =
-        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont = SelectControlFont(dc, item.hwndItem);
     const std::wstring text = WindowText(item.hwndItem);
     const SIZE size = text.empty() ? SIZE{0, 0} : TextSize(dc, text);
     const int pictureWidth = picture ? 16 : 0;
@@ -396,9 +402,7 @@ void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
     }
     if (item.itemState & ODS_FOCUS) {
       RECT focus{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
-      SetTextColor(dc, RGB(0, 0, 0));
-      SetBkColor(dc, RGB(255, 255, 255));
-      DrawFocusRect(dc, &focus);
+      DrawFocus(dc, focus);
     }
     SelectObject(dc, oldFont);
   });
