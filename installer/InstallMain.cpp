@@ -6,6 +6,7 @@
 #include <commdlg.h>
 
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "Deployment.h"
@@ -194,7 +195,7 @@ LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!closing()) (*call->step)();
       } catch (...) {
       }
-      SetEvent(syncDone_);
+      SetEvent(syncDone_.get());
       return 0;
     }
     case WM_DESTROY:
@@ -282,7 +283,7 @@ void TInstallForm::CreateControls() {
 // --- window creation and select-all ------------------------------------
 
 void TInstallForm::FormCreate() {
-  syncDone_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  syncDone_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   CreateControls();
   // The worker exists from the start and waits, idle, for its first start.
   worker_ = std::make_unique<InstallationThread>(*this);
@@ -327,8 +328,8 @@ void TInstallForm::OnCheckChanged(HWND box, bool checked) {
 
 void TInstallForm::SetTicked(std::size_t index, bool ticked) {
   if (closing()) return;
+  // The box's skin reports the change (OnCheckChanged), which updates ticked_.
   SendMessageW(boxes_.at(index), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
-  ticked_.Set(index, ticked);
 }
 
 void TInstallForm::lSelectAllClick() {
@@ -366,11 +367,24 @@ void TInstallForm::ShowMessage(const std::string& utf8, UINT icon) {
 
 void TInstallForm::ShowLookupError() { ShowMessage(install::WrongTypeMessage(), MB_ICONERROR); }
 
+std::optional<std::string> TInstallForm::InstalledShell(const char* notInstalled) {
+  install::LookupResult shell = LookUpShell();
+  if (shell.outcome == install::LookupOutcome::WrongType) {
+    ShowLookupError();
+    return std::nullopt;
+  }
+  if (shell.outcome != install::LookupOutcome::Installed) {
+    ShowMessage(notInstalled);
+    return std::nullopt;
+  }
+  return std::move(shell.serverPath);
+}
+
 void TInstallForm::Synchronize(const std::function<void()>& step) {
   if (closing()) return;
   SyncCall call{&step};
   if (!PostMessageW(hwnd_, WM_APP_SYNCHRONIZE, 0, reinterpret_cast<LPARAM>(&call))) return;
-  WaitForSingleObject(syncDone_, INFINITE);
+  WaitForSingleObject(syncDone_.get(), INFINITE);
 }
 
 // --- shell installation ----------------------------------------------------
@@ -395,9 +409,7 @@ void TInstallForm::bbSetupGISCoreClick() {
 // --- city bases --------------------------------------------------------------
 
 void TInstallForm::bbSetupBaseClick() {
-  const install::LookupResult shell = LookUpShell();
-  if (shell.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
-  if (shell.outcome != install::LookupOutcome::Installed) return ShowMessage("Установите сначала оболочку");
+  if (!InstalledShell("Установите сначала оболочку")) return;
   if (!ticked_.Any()) return ShowMessage("Не выбран ни один город");
   worker_->Start();
 }
@@ -407,13 +419,11 @@ void TInstallForm::bbCancelSetupGISDataClick() { worker_->Cancel(); }
 // --- viewer deployment -------------------------------------------------------
 
 void TInstallForm::bbSetupGPSClick() {
-  const install::LookupResult shell = LookUpShell();
-  if (shell.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
-  if (shell.outcome != install::LookupOutcome::Installed)
-    return ShowMessage("Установите сначала оболочку 2GIS");
+  const std::optional<std::string> serverPath = InstalledShell("Установите сначала оболочку 2GIS");
+  if (!serverPath) return;
 
   const install::DeploymentFolders folders =
-      install::MakeDeploymentFolders(win::Narrow(InstallerFolder()), shell.serverPath);
+      install::MakeDeploymentFolders(win::Narrow(InstallerFolder()), *serverPath);
   HCURSOR oldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   try {
     bool viewerFolderMade = false;

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "tarni/install/city_list.h"
 #include "tarni/install/select_all.h"
 #include "tarni/install/worker.h"
+#include "tarni/win/handles.h"
 
 namespace tarni::installer {
 
@@ -47,6 +49,9 @@ class TInstallForm {
   void OnCommand(int id, int code);
   void OnCheckChanged(HWND box, bool checked);
   void ShowLookupError();
+  // The shell's executable (UTF-8); when the lookup fails or finds none,
+  // nothing, after the lookup error or the given message is shown.
+  std::optional<std::string> InstalledShell(const char* notInstalled);
 
   void FormCreate();
   void lSelectAllClick();
@@ -69,7 +74,7 @@ class TInstallForm {
   HFONT defaultFont_ = nullptr, captionFont_ = nullptr, headingFont_ = nullptr, linkFont_ = nullptr;
   HICON browsePicture_ = nullptr;
   HBRUSH panelBrush_ = nullptr;
-  HANDLE syncDone_ = nullptr;
+  win::UniqueHandle syncDone_;
   int blocked_ = 0;
 
   std::wstring shellPackagePath_;
