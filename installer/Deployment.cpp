@@ -22,13 +22,6 @@ using Message = std::string (*)(std::string_view, std::string_view);
   throw CopyError(message(win::Narrow(path), win::Narrow(win::SystemErrorText(error))));
 }
 
-std::string CannotRead(std::string_view path, std::string_view text) {
-  return "Cannot read file \"" + std::string(path) + "\". " + std::string(text);
-}
-std::string CannotWrite(std::string_view path, std::string_view text) {
-  return "Cannot write file \"" + std::string(path) + "\". " + std::string(text);
-}
-
 // The last-write time as the DOS date-time form carries it: local time to
 // two seconds.
 bool ToDosPrecision(const FILETIME& utc, FILETIME& out) {
@@ -59,11 +52,11 @@ void CopyFileWithTime(const std::wstring& source, const std::wstring& destinatio
     for (;;) {
       DWORD got = 0;
       if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-        Fail(CannotRead, source, GetLastError());
+        Fail(install::CannotReadMessage, source, GetLastError());
       if (got == 0) break;
       DWORD put = 0;
       if (!WriteFile(out.get(), buffer.data(), got, &put, nullptr) || put != got)
-        Fail(CannotWrite, destination, GetLastError());
+        Fail(install::CannotWriteMessage, destination, GetLastError());
     }
     FILETIME written, carried;
     if (GetFileTime(in.get(), nullptr, nullptr, &written) && ToDosPrecision(written, carried))

@@ -4,6 +4,13 @@
 #include "tarni/install/package_run.h"
 
 namespace tarni::install {
+namespace {
+
+std::string FileErrorMessage(std::string_view verb, std::string_view path, std::string_view systemText) {
+  return "Cannot " + std::string(verb) + " file \"" + std::string(path) + "\". " + std::string(systemText);
+}
+
+}  // namespace
 
 DeploymentFolders MakeDeploymentFolders(std::string_view installerFolder, std::string_view serverPath) {
   DeploymentFolders f;
@@ -33,11 +40,19 @@ std::optional<std::string> ShortcutPath(std::string_view desktopFolder) {
 }
 
 std::string CannotOpenMessage(std::string_view path, std::string_view systemText) {
-  return "Cannot open file \"" + std::string(path) + "\". " + std::string(systemText);
+  return FileErrorMessage("open", path, systemText);
 }
 
 std::string CannotCreateMessage(std::string_view path, std::string_view systemText) {
-  return "Cannot create file \"" + std::string(path) + "\". " + std::string(systemText);
+  return FileErrorMessage("create", path, systemText);
+}
+
+std::string CannotReadMessage(std::string_view path, std::string_view systemText) {
+  return FileErrorMessage("read", path, systemText);
+}
+
+std::string CannotWriteMessage(std::string_view path, std::string_view systemText) {
+  return FileErrorMessage("write", path, systemText);
 }
 
 }  // namespace tarni::install

@@ -36,8 +36,11 @@ inline constexpr const char* kViewerExecutable = "Lokamir.exe";
 // backslash between; nothing when the folder is unknown (empty).
 std::optional<std::string> ShortcutPath(std::string_view desktopFolder);
 
-// "Cannot open file "%s". %s" and "Cannot create file "%s". %s"
+// "Cannot open file "%s". %s", "Cannot create file "%s". %s", and the same
+// with "read" and "write"
 std::string CannotOpenMessage(std::string_view path, std::string_view systemText);
 std::string CannotCreateMessage(std::string_view path, std::string_view systemText);
+std::string CannotReadMessage(std::string_view path, std::string_view systemText);
+std::string CannotWriteMessage(std::string_view path, std::string_view systemText);
 
 }  // namespace tarni::install
