@@ -10,8 +10,6 @@ namespace tarni::installer {
 // Folder of the running executable, ending with a backslash.
 std::wstring InstallerFolder();
 
-bool IsExistingFile(const std::wstring& path);
-
 // Reads HKCR\CLSID\{shell class}\LocalServer32 read-only, in the 32-bit
 // registry view first, then the 64-bit one. The key is closed before return.
 install::LookupResult LookUpShell();
