@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "build_path.h"
+#include "file_tree.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -17,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using tarni::win::UniqueHandle;
 using tarni::win::UniqueKey;
+using tarni::uidriver::RemoveTree;
 using tarni::uidriver::WindowsPath;
 
 const wchar_t* const kStandinProducts[] = {kShellProduct,       kHoldProduct,  kOmsk1Product,  kOmsk2Product,
@@ -103,29 +105,6 @@ void MakeFolders(const std::wstring& path) {
   for (size_t i = path.find(L'\\', 3); i != std::wstring::npos; i = path.find(L'\\', i + 1))
     CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
   CreateDirectoryW(path.c_str(), nullptr);
-}
-
-void RemoveTree(const std::wstring& path) {
-  std::wstring folder = path;
-  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-  if (folder.size() < 4) return;
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring item = folder + L"\\" + name;
-      SetFileAttributesW(item.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(item);
-      else
-        DeleteFileW(item.c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryW(folder.c_str());
 }
 
 std::vector<std::wstring> ItemsIn(const std::wstring& folder, const std::wstring& pattern) {

@@ -53,7 +53,6 @@ std::string ReadWholeFile(const std::wstring& path);
 bool WriteWholeFile(const std::wstring& path, const std::string& content);
 void CopyOrFail(const std::wstring& from, const std::wstring& to);
 void MakeFolders(const std::wstring& path);
-void RemoveTree(const std::wstring& path);
 // Full paths of the items in `folder` matching `pattern`.
 std::vector<std::wstring> ItemsIn(const std::wstring& folder, const std::wstring& pattern);
 std::wstring SystemFolder();
