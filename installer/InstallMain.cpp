@@ -19,6 +19,7 @@
 #include "tarni/install/deployment.h"
 #include "tarni/install/package_run.h"
 #include "tarni/install/shell_lookup.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
@@ -289,7 +290,7 @@ void TInstallForm::FormCreate() {
   worker_ = std::make_unique<InstallationThread>(*this);
   wchar_t name[MAX_PATH] = L"";
   GetWindowTextW(eGISName_, name, MAX_PATH);
-  shellPackagePath_ = InstallerFolder() + L"data\\" + name;
+  shellPackagePath_ = win::ExeFolder() + L"data\\" + name;
   lastFocus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);  // focused when the window is first activated
 }
 
@@ -423,7 +424,7 @@ void TInstallForm::bbSetupGPSClick() {
   if (!serverPath) return;
 
   const install::DeploymentFolders folders =
-      install::MakeDeploymentFolders(win::Narrow(InstallerFolder()), *serverPath);
+      install::MakeDeploymentFolders(win::Narrow(win::ExeFolder()), *serverPath);
   HCURSOR oldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   try {
     bool viewerFolderMade = false;

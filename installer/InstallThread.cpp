@@ -7,8 +7,7 @@
 
 #include "InstallMain.h"
 #include "PackageRunner.h"
-#include "ShellLookup.h"
-#include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
@@ -35,7 +34,7 @@ void InstallationThread::Execute() {
 bool InstallationThread::IsTicked(std::size_t index) { return !form_.closing() && form_.IsTicked(index); }
 
 std::optional<std::string> InstallationThread::FindPackage(const char* pattern) {
-  const std::wstring folder = InstallerFolder();
+  const std::wstring folder = win::ExeFolder();
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW((folder + win::Widen(pattern)).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;

@@ -3,9 +3,8 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
@@ -13,21 +12,12 @@ namespace {
 
 constexpr wchar_t kServerKey[] = L"CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}\\LocalServer32";
 
-// One value as text; REG_EXPAND_SZ comes back expanded, and RegGetValueW
-// guarantees the terminator even when the stored data lacks it.
+// One value as text; REG_EXPAND_SZ comes back expanded.
 install::RegistryText ReadText(HKEY key, const wchar_t* name) {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    const LSTATUS status = RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ, nullptr, buffer.data(), &bytes);
-    if (status == ERROR_SUCCESS) return {install::ValueKind::Text, win::Narrow(buffer.data())};
-    if (status == ERROR_MORE_DATA) {
-      buffer.resize(bytes / sizeof(wchar_t) + 2);
-      continue;
-    }
-    if (status == ERROR_UNSUPPORTED_TYPE) return {install::ValueKind::Other, {}};
-    return {install::ValueKind::Missing, {}};
-  }
+  std::wstring text;
+  const LSTATUS status = win::ReadRegistryText(key, nullptr, name, RRF_RT_REG_SZ, text);
+  if (status == ERROR_SUCCESS) return {install::ValueKind::Text, win::Narrow(text)};
+  if (status == ERROR_UNSUPPORTED_TYPE) return {install::ValueKind::Other, {}};
   return {install::ValueKind::Missing, {}};
 }
 
@@ -37,20 +27,6 @@ bool IsExistingFile(const std::wstring& path) {
 }
 
 }  // namespace
-
-std::wstring InstallerFolder() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return path.substr(0, path.find_last_of(L"\\/") + 1);
-}
 
 install::LookupResult LookUpShell() {
   const install::FileExists exists = [](const std::string& path) { return IsExistingFile(win::Widen(path)); };
