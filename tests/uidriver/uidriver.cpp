@@ -110,49 +110,31 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 
 // ---------------------------------------------------------------- processes
 
-Process::~Process() {
-  Kill();
-  Close();
-}
-
-Process::Process(Process&& other) noexcept
-    : process_(std::exchange(other.process_, nullptr)),
-      thread_(std::exchange(other.thread_, nullptr)),
-      id_(std::exchange(other.id_, 0)) {}
-
 Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
     Kill();
-    Close();
-    process_ = std::exchange(other.process_, nullptr);
-    thread_ = std::exchange(other.thread_, nullptr);
+    process_ = std::move(other.process_);
     id_ = std::exchange(other.id_, 0);
   }
   return *this;
 }
 
-void Process::Close() {
-  if (thread_) CloseHandle(thread_);
-  if (process_) CloseHandle(process_);
-  thread_ = process_ = nullptr;
-}
-
 bool Process::Running() const {
-  return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+  return process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
 std::optional<DWORD> Process::WaitForExit(DWORD timeoutMs) {
   if (!process_) return std::nullopt;
-  if (WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+  if (WaitForSingleObject(process_.get(), timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
   DWORD code = 0;
-  GetExitCodeProcess(process_, &code);
+  GetExitCodeProcess(process_.get(), &code);
   return code;
 }
 
 void Process::Kill() {
   if (!Running()) return;
-  TerminateProcess(process_, 1);
-  WaitForSingleObject(process_, 5000);
+  TerminateProcess(process_.get(), 1);
+  WaitForSingleObject(process_.get(), 5000);
 }
 
 Process Launch(const std::wstring& program, const LaunchOptions& options) {
@@ -194,7 +176,8 @@ Process Launch(const std::wstring& program, const LaunchOptions& options) {
                       options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
                       &startup, &info))
     return {};
-  return Process(info.hProcess, info.hThread, info.dwProcessId);
+  CloseHandle(info.hThread);
+  return Process(info.hProcess, info.dwProcessId);
 }
 
 // ------------------------------------------------------------------ windows
@@ -586,14 +569,13 @@ bool SaveScreenshot(const std::wstring& path) {
   std::vector<DWORD> data;
   data.reserve(pixels.size());
   for (COLORREF c : pixels) data.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-  HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
+  tarni::win::UniqueHandle out(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  if (!out) return false;
   DWORD written = 0;
-  bool ok = WriteFile(out, &file, sizeof(file), &written, nullptr) &&
-            WriteFile(out, &header, sizeof(header), &written, nullptr) &&
-            WriteFile(out, data.data(), dataSize, &written, nullptr);
-  CloseHandle(out);
-  return ok;
+  return WriteFile(out.get(), &file, sizeof(file), &written, nullptr) &&
+         WriteFile(out.get(), &header, sizeof(header), &written, nullptr) &&
+         WriteFile(out.get(), data.data(), dataSize, &written, nullptr);
 }
 
 }  // namespace tarni::uidriver

@@ -3,26 +3,19 @@
 // with their icon, on-screen colours and process ends.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
+#include "build_path.h"
 #include "uidriver.h"
 
 namespace ui = tarni::uidriver;
 
 namespace {
 
-std::wstring WindowsPath(const std::string& buildPath) {
-  std::wstring path(buildPath.begin(), buildPath.end());
-  if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
-  std::replace(path.begin(), path.end(), L'/', L'\\');
-  return path;
-}
-
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_ = ui::Launch(WindowsPath(TARNI_DRIVER_TESTAPP));
+    app_ = ui::Launch(ui::WindowsPath(TARNI_DRIVER_TESTAPP));
     ASSERT_TRUE(app_);
     window_ = ui::WaitForWindow(app_.id(), L"DriverTestWindow", L"Driver test");
     ASSERT_NE(window_, nullptr);
@@ -92,7 +85,7 @@ TEST_F(DriverTest, WaitsForTheExitAndKillsWhatDoesNotEnd) {
   EXPECT_FALSE(app_.WaitForExit(100));
   PostMessageW(window_, WM_CLOSE, 0, 0);
   EXPECT_EQ(app_.WaitForExit(5000), 0u);
-  auto second = ui::Launch(WindowsPath(TARNI_DRIVER_TESTAPP));
+  auto second = ui::Launch(ui::WindowsPath(TARNI_DRIVER_TESTAPP));
   ASSERT_TRUE(ui::WaitForWindow(second.id(), L"DriverTestWindow", L""));
   second.Kill();
   EXPECT_FALSE(second.Running());

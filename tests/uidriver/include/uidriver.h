@@ -16,7 +16,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tarni/win/handles.h"
 
 namespace tarni::uidriver {
 
@@ -29,16 +32,15 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kDefaul
 class Process {
  public:
   Process() = default;
-  Process(HANDLE process, HANDLE thread, DWORD id) : process_(process), thread_(thread), id_(id) {}
-  ~Process();
-  Process(Process&& other) noexcept;
+  Process(HANDLE process, DWORD id) : process_(process), id_(id) {}
+  ~Process() { Kill(); }
+  Process(Process&& other) noexcept
+      : process_(std::move(other.process_)), id_(std::exchange(other.id_, 0)) {}
   Process& operator=(Process&& other) noexcept;
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
 
-  explicit operator bool() const { return process_ != nullptr; }
+  explicit operator bool() const { return static_cast<bool>(process_); }
   DWORD id() const { return id_; }
-  HANDLE handle() const { return process_; }
+  HANDLE handle() const { return process_.get(); }
   bool Running() const;
   // Waits for the exit; returns the exit code, or nullopt on timeout.
   std::optional<DWORD> WaitForExit(DWORD timeoutMs = kDefaultTimeout);
@@ -46,9 +48,7 @@ class Process {
   void Kill();
 
  private:
-  void Close();
-  HANDLE process_ = nullptr;
-  HANDLE thread_ = nullptr;
+  tarni::win::UniqueHandle process_;
   DWORD id_ = 0;
 };
 
