@@ -77,12 +77,6 @@ std::wstring Address(const std::wstring& lat, const std::wstring& lon) {
   return std::wstring(service.begin(), service.end()) + L"/maps?&t=m&hl=ru&ll=" + lat + L"," + lon + L"&z=14";
 }
 
-// Novosibirsk's numbers in the southern hemisphere: a negative latitude.
-Position SouthNovosibirsk() {
-  Position p = kNovosibirskPoint;
-  p.south = true;
-  return p;
-}
 const char kSouthLat[] = "-55.0251388888889";
 const char kNovosibirskLon[] = "82.9194444444445";
 
@@ -106,13 +100,13 @@ class GoogleViewerTest : public ViewerTest {
   std::wstring PlaceEarth() {
     // A Cyrillic name with a blank: the command line must quote it whole.
     const std::wstring folder = Folder(L"Гугл Земля");
-    earth_ = rec::Place(BuildPath(TARNI_RECORDER_EXE), folder, L"googleearth.exe");
+    earth_ = rec::Place(ui::WindowsPath(TARNI_RECORDER_EXE), folder, L"googleearth.exe");
     EXPECT_FALSE(earth_.empty());
     return folder.substr(0, folder.size() - 1);
   }
   // Places the browser recorder and registers it for these names.
   void UseBrowser(const std::vector<std::wstring>& names) {
-    browser_ = rec::Place(BuildPath(TARNI_RECORDER_EXE), Folder(L"browser"), L"browser-recorder.exe");
+    browser_ = rec::Place(ui::WindowsPath(TARNI_RECORDER_EXE), Folder(L"browser"), L"browser-recorder.exe");
     ASSERT_FALSE(browser_.empty());
     ASSERT_TRUE(handlers_.Register(browser_, names));
   }
@@ -200,12 +194,11 @@ TEST_F(GoogleEarthTest, ALockedKmlIsReportedAndNothingIsStarted) {
   ASSERT_TRUE(rec::SetGoogleEarth(PlaceEarth(), std::nullopt));
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
-  HANDLE lock = CreateFileW(KmlPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  auto lock = LockFile(KmlPath());
+  ASSERT_TRUE(lock);
   ASSERT_TRUE(ui::Click(Item(bbFindGoogle)));
   const auto box = TakeMessage();
-  CloseHandle(lock);
+  lock.reset();
   EXPECT_EQ(box.text, L"Файл Tarni.kml используется");
   EXPECT_FALSE(rec::WaitRecorded(earth_, 300)) << "Google Earth was started without its file";
 }
@@ -215,32 +208,31 @@ class CommaLocaleTest : public GoogleViewerTest {
  protected:
   void SetUp() override {
     GoogleViewerTest::SetUp();
-    HKEY key = nullptr;
+    tarni::win::UniqueKey key;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, nullptr, 0,
-                              KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
+                              KEY_READ | KEY_WRITE, nullptr, key.put(), nullptr),
               ERROR_SUCCESS);
     wchar_t value[16] = {};
     DWORD size = sizeof(value) - sizeof(wchar_t);
-    if (RegQueryValueExW(key, L"sDecimal", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
+    if (RegQueryValueExW(key.get(), L"sDecimal", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) ==
         ERROR_SUCCESS)
       savedDecimal_ = value;
     // Wine reads this value when a process starts (checked with
     // GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL) in a new process).
     const wchar_t comma[] = L",";
-    RegSetValueExW(key, L"sDecimal", 0, REG_SZ, reinterpret_cast<const BYTE*>(comma), sizeof(comma));
-    RegCloseKey(key);
+    RegSetValueExW(key.get(), L"sDecimal", 0, REG_SZ, reinterpret_cast<const BYTE*>(comma), sizeof(comma));
   }
   void TearDown() override {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_WRITE, &key) ==
+    tarni::win::UniqueKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\International", 0, KEY_WRITE, key.put()) ==
         ERROR_SUCCESS) {
       if (savedDecimal_) {
-        RegSetValueExW(key, L"sDecimal", 0, REG_SZ, reinterpret_cast<const BYTE*>(savedDecimal_->c_str()),
+        RegSetValueExW(key.get(), L"sDecimal", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(savedDecimal_->c_str()),
                        static_cast<DWORD>((savedDecimal_->size() + 1) * sizeof(wchar_t)));
       } else {
-        RegDeleteValueW(key, L"sDecimal");
+        RegDeleteValueW(key.get(), L"sDecimal");
       }
-      RegCloseKey(key);
     }
     GoogleViewerTest::TearDown();
   }
@@ -281,7 +273,7 @@ TEST_F(GoogleMapsTest, AddressModeOpensTheExactAddressAndWritesNothing) {
   UseBrowser({L"http", L"https", L".html"});
   ASSERT_NO_FATAL_FAILURE(Start());
   for (const auto& c : cases) {
-    SCOPED_TRACE(Utf8(c.lat));
+    SCOPED_TRACE(Narrow(c.lat));
     rec::Forget(browser_);
     ASSERT_NO_FATAL_FAILURE(EnterPosition(c.position, kNoCity));
     ASSERT_TRUE(ui::Click(Item(bbFindGoogleMap)));
@@ -313,12 +305,11 @@ TEST_F(GoogleMapsTest, ALockedPageIsReportedAndNothingIsOpened) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
   ASSERT_TRUE(ui::SetChecked(Item(cbLabelIs), true));
-  HANDLE lock = CreateFileW(HtmlPath().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  auto lock = LockFile(HtmlPath());
+  ASSERT_TRUE(lock);
   ASSERT_TRUE(ui::Click(Item(bbFindGoogleMap)));
   const auto box = TakeMessage();
-  CloseHandle(lock);
+  lock.reset();
   EXPECT_EQ(box.text, L"Файл Tarni.html используется");
   EXPECT_FALSE(rec::WaitRecorded(browser_, 300)) << "the browser was started without the page";
 }

@@ -34,21 +34,21 @@ class LayoutTest : public ViewerTest, public ::testing::WithParamInterface<int> 
     if (GetParam() == 96) return;
     // The user's DPI setting, as the display settings write it.
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
-                              KEY_READ | KEY_WRITE, nullptr, &desktop_, nullptr),
+                              KEY_READ | KEY_WRITE, nullptr, desktop_.put(), nullptr),
               ERROR_SUCCESS);
     const DWORD dpi = static_cast<DWORD>(GetParam());
-    ASSERT_EQ(RegSetValueExW(desktop_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+    ASSERT_EQ(RegSetValueExW(desktop_.get(), L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
                              sizeof(dpi)),
               ERROR_SUCCESS);
   }
   void TearDown() override {
     ViewerTest::TearDown();
     if (desktop_) {
-      RegDeleteValueW(desktop_, L"LogPixels");
-      RegCloseKey(desktop_);
+      RegDeleteValueW(desktop_.get(), L"LogPixels");
+      desktop_.reset();
     }
   }
-  HKEY desktop_ = nullptr;
+  tarni::win::UniqueKey desktop_;
 };
 
 TEST_P(LayoutTest, ControlsSitWhereTheyBelongScaledToTheDpi) {

@@ -96,9 +96,7 @@ TEST_F(TwoGisTest, ACityWithoutItsBaseGivesTheJoinedMessageAndLeavesTheCityField
   UseShell({.bases = {kOmsk, L"новосибирск", L"Новосибирск "}});
   ASSERT_NO_FATAL_FAILURE(Start());
   // South: the status shows no city, while the button names Novosibirsk.
-  Position south = kNovosibirskPoint;
-  south.south = true;
-  ASSERT_NO_FATAL_FAILURE(EnterPosition(south, kNoCity));
+  ASSERT_NO_FATAL_FAILURE(EnterPosition(SouthNovosibirsk(), kNoCity));
   const size_t before = ShellCalls().size();
   ASSERT_TRUE(ui::Click(Item(bbFind)));
   const auto box = TakeMessage();
@@ -128,16 +126,15 @@ TEST_F(TwoGisTest, ALockedHandoffFileIsReportedAndTheMapIsStillShown) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
   const std::wstring bin = appDir_ + L"Tarni.bin";
-  HANDLE lock = CreateFileW(bin.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  auto lock = LockFile(bin);
+  ASSERT_TRUE(lock);
   const size_t before = ShellCalls().size();
   ASSERT_TRUE(ui::Click(Item(bbFind)));
   const auto box = TakeMessage();
   EXPECT_EQ(box.text, L"Файл Tarni.bin используется");
   EXPECT_TRUE(WaitShellIdle(L"map.3 -1", before)) << "the map was not shown after the file message";
   EXPECT_EQ(After(ShellCalls(), before), NovosibirskShowCalls());
-  CloseHandle(lock);
+  lock.reset();
   EXPECT_EQ(ReadFileBytes(bin), std::string()) << "the locked file was changed";
   ExpectNoMessage(200);
 }
@@ -149,7 +146,7 @@ struct ShowFault {
   const wchar_t* lastCall;  // the call that came back empty
 };
 
-void PrintTo(const ShowFault& fault, std::ostream* out) { *out << "withheld " << Utf8(fault.withheld); }
+void PrintTo(const ShowFault& fault, std::ostream* out) { *out << "withheld " << Narrow(fault.withheld); }
 
 class ShowFaultTest : public ViewerTest, public ::testing::WithParamInterface<ShowFault> {};
 
@@ -159,15 +156,13 @@ TEST_P(ShowFaultTest, EndsSilentlyAndReleasesEverything) {
   ASSERT_NO_FATAL_FAILURE(Start());
   // South: the status names no city, so eCityName shows that the operation
   // named the city before the shell let it down.
-  Position south = kNovosibirskPoint;
-  south.south = true;
-  ASSERT_NO_FATAL_FAILURE(EnterPosition(south, kNoCity));
+  ASSERT_NO_FATAL_FAILURE(EnterPosition(SouthNovosibirsk(), kNoCity));
   const size_t before = ShellCalls().size();
   ASSERT_TRUE(ui::Click(Item(bbFind)));
-  ASSERT_TRUE(WaitShellIdle(fault.lastCall, before)) << "never reached " << Utf8(fault.lastCall);
+  ASSERT_TRUE(WaitShellIdle(fault.lastCall, before)) << "never reached " << Narrow(fault.lastCall);
   ExpectNoMessage();
   const auto calls = After(ShellCalls(), before);
-  for (const auto& call : calls) EXPECT_EQ(call.rfind(L"map.4", 0), std::wstring::npos) << Utf8(call);
+  for (const auto& call : calls) EXPECT_EQ(call.rfind(L"map.4", 0), std::wstring::npos) << Narrow(call);
   EXPECT_EQ(ShellLive(), 0);
   EXPECT_FALSE(HasErrorLine(ShellLog()));
   EXPECT_EQ(TextOf(eCityName), kNovosibirsk);

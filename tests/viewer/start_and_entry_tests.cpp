@@ -75,7 +75,7 @@ TEST_F(StartTest, TypingRightAfterStartGoesIntoTheFirstField) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ui::TypeKeys(L"7");
   EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatitudeDegree) == L"7"; }, 5000))
-      << "eLatitudeDegree shows \"" << Utf8(TextOf(eLatitudeDegree)) << "\"";
+      << "eLatitudeDegree shows \"" << Narrow(TextOf(eLatitudeDegree)) << "\"";
   ui::PressKey(VK_TAB);
   EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(eLatitudeDegree) == L"07"; }, 5000));
 }
@@ -111,8 +111,8 @@ TEST_F(EntryTest, LeavingAFieldNormalisesItsText) {
   for (const auto& c : cases) {
     ASSERT_NO_FATAL_FAILURE(TypeAndLeave(c.field, c.typed));
     EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(c.field) == c.shown; }, 5000))
-        << "field " << c.field << " typed \"" << Utf8(c.typed) << "\" shows \"" << Utf8(TextOf(c.field))
-        << "\", expected \"" << Utf8(c.shown) << "\"";
+        << "field " << c.field << " typed \"" << Narrow(c.typed) << "\" shows \"" << Narrow(TextOf(c.field))
+        << "\", expected \"" << Narrow(c.shown) << "\"";
   }
   ExpectNoMessage(200);
 }
@@ -180,7 +180,7 @@ TEST_F(EntryTest, ATextThatIsNotANumberTakesTheErrorPathOnExitAndOnEnter) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "field " << c.field << " typed \"" << Utf8(c.typed) << "\"");
+    SCOPED_TRACE(testing::Message() << "field " << c.field << " typed \"" << Narrow(c.typed) << "\"");
     // Put the city back first: an earlier case reset a field of it.
     ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
     ASSERT_TRUE(ui::TypeInto(Item(c.field), c.typed));
@@ -188,7 +188,7 @@ TEST_F(EntryTest, ATextThatIsNotANumberTakesTheErrorPathOnExitAndOnEnter) {
     const auto box = TakeMessage();
     EXPECT_EQ(box.text, kEnterNumber);
     EXPECT_TRUE(ui::WaitUntil([&] { return TextOf(c.field) == c.reset; }, 5000))
-        << "shows \"" << Utf8(TextOf(c.field)) << "\"";
+        << "shows \"" << Narrow(TextOf(c.field)) << "\"";
     EXPECT_TRUE(ui::WaitForFocus(Item(c.field), 5000)) << "the focus left the field";
     const DWORD length = static_cast<DWORD>(std::wstring(c.reset).size());
     EXPECT_EQ(ui::Selection(Item(c.field)), (std::pair<DWORD, DWORD>{0, length}));

@@ -31,27 +31,14 @@ void DeleteTree(const std::wstring& folder) {
 
 }  // namespace
 
-std::wstring BuildPath(const std::string& path) { return shell::WindowsPath(path); }
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
-
 std::optional<std::string> ReadFileBytes(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  tarni::win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
   std::string bytes;
   char buffer[4096];
   DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
-  CloseHandle(file);
+  while (ReadFile(file.get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
   return bytes;
 }
 
@@ -76,7 +63,7 @@ void ViewerTest::TearDown() {
     // Left in the working folder (the build tree) for whoever reads the failure.
     std::string name = std::string(info->test_suite_name()) + "." + info->name() + ".bmp";
     std::replace(name.begin(), name.end(), '/', '_');
-    ui::SaveScreenshot(BuildPath(name));
+    ui::SaveScreenshot(ui::WindowsPath(name));
   }
   viewer_.Kill();
   handlers_.Restore();
@@ -89,11 +76,16 @@ void ViewerTest::TearDown() {
 }
 
 void ViewerTest::Prefill(const std::wstring& path, const std::string& bytes) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  tarni::win::UniqueHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file);
   DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+tarni::win::UniqueHandle ViewerTest::LockFile(const std::wstring& path) {
+  return tarni::win::UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 std::wstring ViewerTest::Folder(const std::wstring& name) {
@@ -110,7 +102,7 @@ void ViewerTest::UseFolders(const std::wstring& appFolderName, const std::wstrin
 void ViewerTest::UseShell(shell::Settings settings) {
   shellLog_ = root_ + L"shell.log";
   settings.logPath = shellLog_;
-  ASSERT_TRUE(shell::Register(BuildPath(TARNI_MAPSHELL_DLL), BuildPath(TARNI_SHELL_SERVER)));
+  ASSERT_TRUE(shell::Register(ui::WindowsPath(TARNI_MAPSHELL_DLL), ui::WindowsPath(TARNI_SHELL_SERVER)));
   ASSERT_TRUE(shell::WriteSettings(settings));
 }
 
@@ -118,13 +110,13 @@ void ViewerTest::Start() {
   appDir_ = Folder(appName_);
   tempDir_ = Folder(tempName_);
   exe_ = appDir_ + L"Lokamir.exe";
-  ASSERT_TRUE(CopyFileW(BuildPath(TARNI_LOKAMIR_EXE).c_str(), exe_.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(ui::WindowsPath(TARNI_LOKAMIR_EXE).c_str(), exe_.c_str(), FALSE));
   ui::LaunchOptions options;
   const std::wstring tempVariable = tempDir_.substr(0, tempDir_.size() - 1);
   options.environment = {{L"TMP", tempVariable}, {L"TEMP", tempVariable}};
   options.workingFolder = root_;
   viewer_ = ui::Launch(exe_, options);
-  ASSERT_TRUE(viewer_) << "cannot start " << Utf8(exe_);
+  ASSERT_TRUE(viewer_) << "cannot start " << Narrow(exe_);
   window_ = ui::WaitForWindow(viewer_.id(), kWindowClass, kTitle, 30000);
   ASSERT_NE(window_, nullptr) << "no window of class TfMain captioned TarniGPS";
   // The window is ready for input once its first field has the focus.
@@ -148,14 +140,15 @@ void ViewerTest::EnterPosition(const Position& position, const std::wstring& exp
   ASSERT_TRUE(ui::Focus(Item(eLongitudeMSecond)));
   ui::PressKey(VK_RETURN);
   ASSERT_TRUE(ui::WaitUntil([&] { return TextOf(eCityName) == expectedCity; }, 10000))
-      << "eCityName shows \"" << Utf8(TextOf(eCityName)) << "\", expected \"" << Utf8(expectedCity) << "\"";
+      << "eCityName shows \"" << Narrow(TextOf(eCityName)) << "\", expected \"" << Narrow(expectedCity)
+      << "\"";
   ASSERT_TRUE(ui::WaitForFocus(Item(eLatitudeDegree), 10000));
   ui::Settle(window_);
 }
 
 void ViewerTest::TypeAndLeave(int id, const std::wstring& text, WORD leaveKey, unsigned modifiers) {
   ASSERT_TRUE(ui::TypeInto(Item(id), text))
-      << "field " << id << " shows \"" << Utf8(TextOf(id)) << "\" after typing \"" << Utf8(text) << "\"";
+      << "field " << id << " shows \"" << Narrow(TextOf(id)) << "\" after typing \"" << Narrow(text) << "\"";
   ui::PressKey(leaveKey, modifiers);
   ui::Settle(window_);
 }
@@ -175,7 +168,7 @@ ui::MessageBoxInfo ViewerTest::TakeMessage(DWORD timeoutMs) {
 void ViewerTest::ExpectNoMessage(DWORD ms) {
   const auto box = ui::WaitForMessageBox(viewer_.id(), ms);
   if (box) {
-    ADD_FAILURE() << "unexpected message box: \"" << Utf8(box.text) << "\"";
+    ADD_FAILURE() << "unexpected message box: \"" << Narrow(box.text) << "\"";
     ui::CloseMessageBox(box);
   }
 }

@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "build_path.h"
 #include "mapshell_control.h"
 #include "recorders_control.h"
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
 #include "uidriver.h"
 
 namespace lokamir_tests {
@@ -22,6 +25,7 @@ namespace lokamir_tests {
 namespace ui = tarni::uidriver;
 namespace shell = tarni::mapshell;
 namespace rec = tarni::recorders;
+using tarni::win::Narrow;
 
 // The window's contract.
 inline constexpr wchar_t kWindowClass[] = L"TfMain";
@@ -67,16 +71,20 @@ struct Position {
 };
 // 55° 01′ 30.50″ N, 82° 55′ 10.00″ E.
 inline const Position kNovosibirskPoint{{L"55", L"01", L"30", L"50"}, {L"082", L"55", L"10", L"00"}};
+// Novosibirsk's numbers in the southern hemisphere: a negative latitude, in
+// no city.
+inline Position SouthNovosibirsk() {
+  Position p = kNovosibirskPoint;
+  p.south = true;
+  return p;
+}
 // 55° 47′ 24.00″ N, 49° 07′ 12.00″ E.
 inline const Position kKazanPoint{{L"55", L"47", L"24", L"00"}, {L"049", L"07", L"12", L"00"}};
 // 55° 45′ 00.00″ N, 37° 30′ 00.00″ E: in no city.
 inline const Position kOutsidePoint{{L"55", L"45", L"00", L"00"}, {L"037", L"30", L"00", L"00"}};
 
-// Windows form of a path given by the build (Unix paths map to drive Z:).
-std::wstring BuildPath(const std::string& path);
 // Whole file as bytes; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::wstring& path);
-std::string Utf8(const std::wstring& text);
 
 class ViewerTest : public ::testing::Test {
  protected:
@@ -119,6 +127,9 @@ class ViewerTest : public ::testing::Test {
   // Writes `bytes` to `path` (e.g. an older, longer file the viewer must
   // replace whole).
   static void Prefill(const std::wstring& path, const std::string& bytes);
+  // Creates (or empties) `path` and holds it open with no sharing, so that
+  // the viewer cannot open it until the handle is closed.
+  static tarni::win::UniqueHandle LockFile(const std::wstring& path);
 
   // A folder that the test owns, created on demand: root_ + name + "\".
   std::wstring Folder(const std::wstring& name);
