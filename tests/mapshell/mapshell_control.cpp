@@ -28,6 +28,57 @@ win::UniqueKey CreateKey(const std::wstring& path, HKEY root = HKEY_CURRENT_USER
   return key;
 }
 
+std::wstring ReadString(HKEY key, const wchar_t* name) {
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
+  std::wstring buffer(size / sizeof(wchar_t) + 2, L'\0');
+  size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
+      ERROR_SUCCESS)
+    return {};
+  buffer.resize(size / sizeof(wchar_t));
+  if (type == REG_MULTI_SZ) return buffer;  // caller splits
+  while (!buffer.empty() && buffer.back() == L'\0') buffer.pop_back();
+  return buffer;
+}
+
+std::vector<std::wstring> SplitMulti(const std::wstring& multi) {
+  std::vector<std::wstring> out;
+  size_t start = 0;
+  while (start < multi.size()) {
+    const size_t end = multi.find(L'\0', start);
+    const size_t stop = end == std::wstring::npos ? multi.size() : end;
+    if (stop == start) break;  // the empty string ends the list
+    out.emplace_back(multi, start, stop - start);
+    start = stop + 1;
+  }
+  return out;
+}
+
+std::vector<std::wstring> SplitComma(const std::wstring& text) {
+  std::vector<std::wstring> out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(L',', start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring item = text.substr(start, end - start);
+    item.erase(0, item.find_first_not_of(L' '));
+    item.erase(item.find_last_not_of(L' ') + 1);
+    if (!item.empty()) out.push_back(item);
+    start = end + 1;
+  }
+  return out;
+}
+
+std::optional<DWORD> ReadDword(HKEY key, const wchar_t* name) {
+  DWORD type = 0, value = 0, size = sizeof(value);
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD)
+    return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 bool WriteSettings(const Settings& settings) {
@@ -53,6 +104,19 @@ bool WriteSettings(const Settings& settings) {
   return ok;
 }
 
+Settings ReadSettings() {
+  Settings settings;
+  win::UniqueKey key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kControlKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    return settings;
+  settings.bases = SplitMulti(ReadString(key.get(), L"Bases"));
+  settings.withhold = SplitComma(ReadString(key.get(), L"Withhold"));
+  settings.withholdAt = ReadDword(key.get(), L"WithholdAt").value_or(0);
+  if (auto at = ReadDword(key.get(), L"FalseAt")) settings.falseAt = *at;
+  settings.logPath = ReadString(key.get(), L"Log");
+  return settings;
+}
+
 void ClearSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, kControlKey); }
 
 bool Register(const std::wstring& dllPath, const std::wstring& serverExePath) {
@@ -76,14 +140,6 @@ bool Register(const std::wstring& dllPath, const std::wstring& serverExePath) {
 }
 
 void Unregister() { RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey); }
-
-std::wstring WindowsPath(const std::string& buildPath) {
-  std::wstring path = win::Widen(buildPath);
-  if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
-  for (auto& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
 
 std::vector<LogLine> ReadLog(const std::wstring& logPath) {
   std::vector<LogLine> out;

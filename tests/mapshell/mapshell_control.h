@@ -52,6 +52,9 @@ struct Settings {
 
 // Writes the settings (replacing earlier ones).
 bool WriteSettings(const Settings& settings);
+// Reads the settings back, as the stand-in does when an application object
+// is created; without the settings key, the defaults.
+Settings ReadSettings();
 // Removes the settings key.
 void ClearSettings();
 
@@ -61,10 +64,6 @@ void ClearSettings();
 bool Register(const std::wstring& dllPath, const std::wstring& serverExePath);
 // Removes the class registration.
 void Unregister();
-
-// Windows form of a path given by the build (a Unix path under Wine maps to
-// drive Z:). Windows paths pass unchanged.
-std::wstring WindowsPath(const std::string& buildPath);
 
 // One parsed line of the stand-in's log.
 struct LogLine {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GrymCore_TLB.h"
+#include "build_path.h"
 #include "mapshell_control.h"
 #include "tarni/win/handles.h"
 
@@ -27,7 +28,7 @@ class MapShellTest : public ::testing::Test {
     GetTempPathW(MAX_PATH, temp);
     log_ = std::wstring(temp) + L"mapshell_tests_" + std::to_wstring(GetCurrentProcessId()) + L".log";
     DeleteFileW(log_.c_str());
-    ASSERT_TRUE(ms::Register(ms::WindowsPath(TARNI_MAPSHELL_DLL), ms::WindowsPath(TARNI_SHELL_SERVER)));
+    ASSERT_TRUE(ms::Register(tarni::uidriver::WindowsPath(TARNI_MAPSHELL_DLL), tarni::uidriver::WindowsPath(TARNI_SHELL_SERVER)));
   }
   void TearDown() override {
     ms::Unregister();
@@ -83,7 +84,7 @@ TEST_F(MapShellTest, RegistrationIsSeenThroughClassesRootWithQuotedServer) {
   DWORD size = sizeof(value) - sizeof(wchar_t);
   ASSERT_EQ(RegQueryValueExW(key.get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size),
             ERROR_SUCCESS);
-  EXPECT_EQ(std::wstring(value), L"\"" + ms::WindowsPath(TARNI_SHELL_SERVER) + L"\"");
+  EXPECT_EQ(std::wstring(value), L"\"" + tarni::uidriver::WindowsPath(TARNI_SHELL_SERVER) + L"\"");
 }
 
 TEST_F(MapShellTest, EnumeratesBasesInOrderAndLogsEveryCall) {

@@ -17,12 +17,12 @@
 #include <charconv>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "GrymCore_TLB.h"
 #include "mapshell_control.h"
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
 
 namespace standin {
 
@@ -37,103 +37,30 @@ struct IStandInObject : public IUnknown {
 };
 
 std::atomic<long> g_live{0};
-std::atomic<long> g_serverLocks{0};
 
-struct Config {
-  std::vector<std::wstring> bases;
-  std::vector<std::wstring> withhold;
-  unsigned withholdAt = 0;
-  std::optional<unsigned> falseAt;
-  std::wstring logPath;
-
+// The settings with the question every object asks of them.
+struct Config : tarni::mapshell::Settings {
   bool Withholds(const wchar_t* role) const {
     return std::find(withhold.begin(), withhold.end(), role) != withhold.end();
   }
 };
 
-std::wstring ReadString(HKEY key, const wchar_t* name) {
-  DWORD type = 0, size = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return {};
-  std::wstring buffer(size / sizeof(wchar_t) + 2, L'\0');
-  size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
-      ERROR_SUCCESS)
-    return {};
-  buffer.resize(size / sizeof(wchar_t));
-  if (type == REG_MULTI_SZ) return buffer;  // caller splits
-  while (!buffer.empty() && buffer.back() == L'\0') buffer.pop_back();
-  return buffer;
-}
-
-std::vector<std::wstring> SplitMulti(const std::wstring& multi) {
-  std::vector<std::wstring> out;
-  size_t start = 0;
-  while (start < multi.size()) {
-    const size_t end = multi.find(L'\0', start);
-    const size_t stop = end == std::wstring::npos ? multi.size() : end;
-    if (stop == start) break;  // the empty string ends the list
-    out.emplace_back(multi, start, stop - start);
-    start = stop + 1;
-  }
-  return out;
-}
-
-std::vector<std::wstring> SplitComma(const std::wstring& text) {
-  std::vector<std::wstring> out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(L',', start);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring item = text.substr(start, end - start);
-    item.erase(0, item.find_first_not_of(L' '));
-    item.erase(item.find_last_not_of(L' ') + 1);
-    if (!item.empty()) out.push_back(item);
-    start = end + 1;
-  }
-  return out;
-}
-
-std::optional<DWORD> ReadDword(HKEY key, const wchar_t* name) {
-  DWORD type = 0, value = 0, size = sizeof(value);
-  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_DWORD)
-    return std::nullopt;
-  return value;
-}
-
 std::shared_ptr<const Config> LoadConfig() {
-  auto config = std::make_shared<Config>();
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, tarni::mapshell::kControlKey, 0, KEY_READ, &key) !=
-      ERROR_SUCCESS)
-    return config;
-  config->bases = SplitMulti(ReadString(key, L"Bases"));
-  config->withhold = SplitComma(ReadString(key, L"Withhold"));
-  config->withholdAt = ReadDword(key, L"WithholdAt").value_or(0);
-  if (auto at = ReadDword(key, L"FalseAt")) config->falseAt = *at;
-  config->logPath = ReadString(key, L"Log");
-  RegCloseKey(key);
-  return config;
+  return std::make_shared<const Config>(Config{tarni::mapshell::ReadSettings()});
 }
 
 // Appends one line to the log; the file is opened per line so that the test
 // can read it at any time and nothing is lost if the process is killed.
 void Log(const Config& config, const std::wstring& line) {
   if (config.logPath.empty()) return;
-  std::wstring full = line + L" [live " + std::to_wstring(g_live.load()) + L"]\r\n";
-  const int n = WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), utf8.data(), n,
-                      nullptr, nullptr);
-  HANDLE file = CreateFileW(config.logPath.c_str(), FILE_APPEND_DATA,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
+  const std::string utf8 =
+      tarni::win::Narrow(line + L" [live " + std::to_wstring(g_live.load()) + L"]\r\n");
+  tarni::win::UniqueHandle file(CreateFileW(config.logPath.c_str(), FILE_APPEND_DATA,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
   DWORD written = 0;
-  WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
 
 // Shortest text that reads back as the same double, so a test can compare a
@@ -159,10 +86,12 @@ std::wstring Describe(IUnknown* object) {
   return text;
 }
 
-// Reference counting, the live count and the release log shared by all
-// stand-in objects. Derived classes list their interfaces in Find.
-template <typename... Interfaces>
-class Object : public Interfaces..., public IStandInObject {
+// Reference counting, the live count, the release log and the log of calls
+// to methods the viewer must not use, shared by all stand-in objects, each
+// serving one interface. IUnknown and the private interface are answered
+// here; a class that also answers its interface's own IID says so in Offer.
+template <typename Interface>
+class Object : public Interface, public IStandInObject {
  public:
   Object(std::shared_ptr<const Config> config, std::wstring role)
       : config_(std::move(config)), role_(std::move(role)) {
@@ -172,7 +101,12 @@ class Object : public Interfaces..., public IStandInObject {
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    *out = Find(iid);
+    if (iid == IID_IUnknown)
+      *out = static_cast<Interface*>(this);
+    else if (iid == IID_IStandInObject)
+      *out = static_cast<IStandInObject*>(this);
+    else
+      *out = Offer(iid);
     if (!*out) return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -195,12 +129,14 @@ class Object : public Interfaces..., public IStandInObject {
   std::wstring Describe() override { return role_; }
 
  protected:
-  virtual void* Find(REFIID iid) = 0;
-  void* Base(REFIID iid) {
-    if (iid == IID_IStandInObject) return static_cast<IStandInObject*>(this);
-    return nullptr;
-  }
+  virtual void* Offer(REFIID) { return nullptr; }
+  const std::wstring& role() const { return role_; }
   void Call(const std::wstring& text) const { Log(*config_, text); }
+  // A method the viewer has no business calling: logged as "<role>.<n>".
+  HRESULT Unexpected(int n) {
+    Call(role_ + L"." + std::to_wstring(n));
+    return E_NOTIMPL;
+  }
   const Config& config() const { return *config_; }
   const std::shared_ptr<const Config>& shared() const { return config_; }
 
@@ -217,13 +153,13 @@ class MapPoint final : public Object<grym::IMapPoint> {
         mapKind_(mapKind), first_(first), second_(second) {}
   HRESULT STDMETHODCALLTYPE GetFirst(double* value) override {
     if (value) *value = first_;
-    Call(Prefix() + L".1 ->" + Number(first_));
+    Call(role() + L".1 ->" + Number(first_));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reserved2() override { return Unexpected(2); }
   HRESULT STDMETHODCALLTYPE GetSecond(double* value) override {
     if (value) *value = second_;
-    Call(Prefix() + L".3 ->" + Number(second_));
+    Call(role() + L".3 ->" + Number(second_));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Reserved4() override { return Unexpected(4); }
@@ -236,14 +172,8 @@ class MapPoint final : public Object<grym::IMapPoint> {
   double second() const { return second_; }
 
  private:
-  std::wstring Prefix() const { return mapKind_ ? L"mappoint" : L"geopoint"; }
-  HRESULT Unexpected(int n) {
-    Call(Prefix() + L"." + std::to_wstring(n));
-    return E_NOTIMPL;
-  }
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown || iid == grym::IID_IMapPoint) return static_cast<grym::IMapPoint*>(this);
-    return Base(iid);
+  void* Offer(REFIID iid) override {
+    return iid == grym::IID_IMapPoint ? static_cast<grym::IMapPoint*>(this) : nullptr;
   }
   bool mapKind_;
   double first_, second_;
@@ -278,14 +208,11 @@ class Converter final : public Object<grym::ICoordinateConverter> {
   }
 
  private:
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown) return static_cast<grym::ICoordinateConverter*>(this);
-    if (iid == grym::IID_ICoordinateConverter) {
-      const bool offered = !config().Withholds(L"converter");
-      Call(std::wstring(L"source.QI converter ->") + (offered ? L"converter" : L"none"));
-      return offered ? static_cast<grym::ICoordinateConverter*>(this) : nullptr;
-    }
-    return Base(iid);
+  void* Offer(REFIID iid) override {
+    if (iid != grym::IID_ICoordinateConverter) return nullptr;
+    const bool offered = !config().Withholds(L"converter");
+    Call(std::wstring(L"source.QI converter ->") + (offered ? L"converter" : L"none"));
+    return offered ? static_cast<grym::ICoordinateConverter*>(this) : nullptr;
   }
 };
 
@@ -321,25 +248,12 @@ class Map final : public Object<grym::IMap> {
     Call(L"map.12 ->source");
     return S_OK;
   }
-
- private:
-  HRESULT Unexpected(int n) {
-    Call(L"map." + std::to_wstring(n));
-    return E_NOTIMPL;
-  }
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown) return static_cast<grym::IMap*>(this);
-    return Base(iid);
-  }
 };
 
 class MapContainer final : public Object<grym::IMapContainer> {
  public:
   explicit MapContainer(std::shared_ptr<const Config> c) : Object(std::move(c), L"container") {}
-  HRESULT STDMETHODCALLTYPE Reserved1() override {
-    Call(L"container.1");
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
   HRESULT STDMETHODCALLTYPE GetMap(grym::IMap** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -350,12 +264,6 @@ class MapContainer final : public Object<grym::IMapContainer> {
     *out = new Map(shared());
     Call(L"container.2 ->map");
     return S_OK;
-  }
-
- private:
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown) return static_cast<grym::IMapContainer*>(this);
-    return Base(iid);
   }
 };
 
@@ -377,16 +285,6 @@ class PointFactory final : public Object<grym::IPointFactory> {
     *out = new MapPoint(shared(), false, longitude, latitude);
     Call(args + L" ->geopoint");
     return S_OK;
-  }
-
- private:
-  HRESULT Unexpected(int n) {
-    Call(L"factory." + std::to_wstring(n));
-    return E_NOTIMPL;
-  }
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown) return static_cast<grym::IPointFactory*>(this);
-    return Base(iid);
   }
 };
 
@@ -423,16 +321,6 @@ class BaseView final : public Object<grym::IBaseView> {
     Call(L"view.7 ->container");
     return S_OK;
   }
-
- private:
-  HRESULT Unexpected(int n) {
-    Call(L"view." + std::to_wstring(n));
-    return E_NOTIMPL;
-  }
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown) return static_cast<grym::IBaseView*>(this);
-    return Base(iid);
-  }
 };
 
 class BaseEntry final : public Object<grym::IBaseEntry> {
@@ -459,10 +347,6 @@ class BaseEntry final : public Object<grym::IBaseEntry> {
     *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
     Call(L"entry." + std::to_wstring(n) + L" ->\"" + text + L"\"");
     return S_OK;
-  }
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown) return static_cast<grym::IBaseEntry*>(this);
-    return Base(iid);
   }
   std::wstring name_;
   LONGLONG extra_;
@@ -491,10 +375,6 @@ class BaseEnumerator final : public Object<grym::IBaseEnumerator> {
   }
 
  private:
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown) return static_cast<grym::IBaseEnumerator*>(this);
-    return Base(iid);
-  }
   unsigned fetch_ = 0;
 };
 
@@ -526,12 +406,6 @@ class BaseList final : public Object<grym::IBaseList> {
     *out = new BaseEntry(shared(), *it, 1000 + (it - bases.begin()));
     Call(args + L" ->entry");
     return S_OK;
-  }
-
- private:
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown) return static_cast<grym::IBaseList*>(this);
-    return Base(iid);
   }
 };
 
@@ -567,14 +441,8 @@ class Application final : public Object<grym::IShellApplication> {
   }
 
  private:
-  HRESULT Unexpected(int n) {
-    Call(L"app." + std::to_wstring(n));
-    return E_NOTIMPL;
-  }
-  void* Find(REFIID iid) override {
-    if (iid == IID_IUnknown || iid == grym::IID_IShellApplication)
-      return static_cast<grym::IShellApplication*>(this);
-    return Base(iid);
+  void* Offer(REFIID iid) override {
+    return iid == grym::IID_IShellApplication ? static_cast<grym::IShellApplication*>(this) : nullptr;
   }
 };
 
@@ -612,10 +480,8 @@ class ClassFactory final : public IClassFactory {
     app->Release();
     return hr;
   }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    lock ? ++g_serverLocks : --g_serverLocks;
-    return S_OK;
-  }
+  // Nothing to count: the stand-in is never unloaded (see DllCanUnloadNow).
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
  private:
   std::atomic<long> refs_{1};

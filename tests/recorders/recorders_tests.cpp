@@ -7,20 +7,12 @@
 
 #include <string>
 
+#include "build_path.h"
 #include "recorders_control.h"
-#include "tarni/win/text.h"
 
 namespace rec = tarni::recorders;
 
 namespace {
-
-std::wstring WindowsPath(const std::string& buildPath) {
-  std::wstring path = tarni::win::Widen(buildPath);
-  if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
-  for (auto& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
 
 class RecorderTest : public ::testing::Test {
  protected:
@@ -30,7 +22,7 @@ class RecorderTest : public ::testing::Test {
     // A Cyrillic folder name: paths must survive the trip through the shell.
     folder_ = std::wstring(temp) + L"recorders \u0442\u0435\u0441\u0442 " +
               std::to_wstring(GetCurrentProcessId()) + L"\\";
-    recorder_ = rec::Place(WindowsPath(TARNI_RECORDER_EXE), folder_, L"browser-recorder.exe");
+    recorder_ = rec::Place(tarni::uidriver::WindowsPath(TARNI_RECORDER_EXE), folder_, L"browser-recorder.exe");
     ASSERT_FALSE(recorder_.empty());
     file_ = folder_ + L"Tarni.kml";
     HANDLE h = CreateFileW(file_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -49,7 +41,7 @@ class RecorderTest : public ::testing::Test {
 };
 
 TEST_F(RecorderTest, RecordsTheExactCommandLineOfAProcessStart) {
-  const std::wstring earth = rec::Place(WindowsPath(TARNI_RECORDER_EXE), folder_, L"googleearth.exe");
+  const std::wstring earth = rec::Place(tarni::uidriver::WindowsPath(TARNI_RECORDER_EXE), folder_, L"googleearth.exe");
   std::wstring commandLine = L"\"" + earth + L"\" \"" + file_ + L"\"";
   STARTUPINFOW si{sizeof(si)};
   PROCESS_INFORMATION pi{};
