@@ -69,9 +69,8 @@ bool IsInput(UINT message) {
 }
 
 struct Started {
-  bool ok = false;
+  win::UniqueHandle process;  // empty when the child could not be started
   DWORD error = 0;
-  win::UniqueHandle process;
 };
 
 Started Start(const std::wstring& application, std::wstring commandLine, const std::wstring& folder) {
@@ -80,17 +79,11 @@ Started Start(const std::wstring& application, std::wstring commandLine, const s
   startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_FORCEONFEEDBACK;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION info{};
-  Started started;
-  started.ok =
-      CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
-                     nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info) != FALSE;
-  if (!started.ok) {
-    started.error = GetLastError();
-    return started;
-  }
-  CloseHandle(info.hThread);
-  started.process.reset(info.hProcess);
-  return started;
+  if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                      nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &info))
+    return {{}, GetLastError()};
+  const win::UniqueHandle thread(info.hThread);
+  return {win::UniqueHandle(info.hProcess), 0};
 }
 
 std::wstring FolderOf(const std::wstring& path) { return win::Widen(install::FolderPart(win::Narrow(path))); }
@@ -152,13 +145,9 @@ install::InstallOutcome InstallPackage(const std::wstring& packagePath, const Wa
       if (line) WriteAnsi(logFile.file.get(), win::Widen(install::LogHeader(*line)));
       logFile.file.reset();
     }
-    if (!line) {
-      if (!log.empty()) DeleteFileW(log.c_str());
-      outcome.code = ERROR_INVALID_NAME;
-      return outcome;
-    }
-    Started child = Start(msiexec, win::Widen(*line), FolderOf(packagePath));
-    if (!child.ok) {
+    Started child = line ? Start(msiexec, win::Widen(*line), FolderOf(packagePath))
+                         : Started{{}, ERROR_INVALID_NAME};
+    if (!child.process) {
       if (!log.empty()) DeleteFileW(log.c_str());
       outcome.code = child.error;
       return outcome;
@@ -182,7 +171,7 @@ install::InstallOutcome InstallPackage(const std::wstring& packagePath, const Wa
 
 bool RunProgram(const std::wstring& executablePath, const WaitStyle& style) {
   Started child = Start(executablePath, L"\"" + executablePath + L"\"", FolderOf(executablePath));
-  if (!child.ok) return false;
+  if (!child.process) return false;
   WaitFor(child.process.get(), INFINITE, style);
   return true;
 }
