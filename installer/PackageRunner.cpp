@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
@@ -17,12 +18,10 @@ std::wstring SystemFolder() {
   return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
 }
 
+// The temporary-files folder, ending with a backslash.
 std::wstring TempFolder() {
-  wchar_t buffer[MAX_PATH + 1];
-  const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-  if (!n || n > MAX_PATH) return {};
-  std::wstring folder(buffer, n);
-  if (folder.back() != L'\\') folder += L'\\';
+  std::wstring folder = win::TempFolder();
+  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
   return folder;
 }
 

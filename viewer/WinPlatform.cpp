@@ -16,12 +16,7 @@ using tarni::win::Widen;
 
 std::string WinPlatform::ExeFolder() const { return Narrow(tarni::win::ExeFolder()); }
 
-std::string WinPlatform::TempFolder() const {
-  wchar_t buffer[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-  if (length == 0 || length > MAX_PATH) return {};
-  return Narrow(std::wstring_view(buffer, length));
-}
+std::string WinPlatform::TempFolder() const { return Narrow(tarni::win::TempFolder()); }
 
 bool WinPlatform::WriteWholeFile(const std::string& path, std::string_view bytes) {
   UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -18,6 +18,13 @@ std::wstring ExeFolder() {
   }
 }
 
+std::wstring TempFolder() {
+  wchar_t buffer[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+  if (n == 0 || n > MAX_PATH) return {};
+  return std::wstring(buffer, n);
+}
+
 LSTATUS ReadRegistryText(HKEY key, const wchar_t* subKey, const wchar_t* name, DWORD flags, std::wstring& text) {
   std::vector<wchar_t> buffer(MAX_PATH);
   LSTATUS status = ERROR_MORE_DATA;

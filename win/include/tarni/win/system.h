@@ -11,6 +11,10 @@ namespace tarni::win {
 // Windows cannot name it.
 std::wstring ExeFolder();
 
+// The system's folder for temporary files as it names it (normally ending
+// with a backslash); empty when it cannot be had in MAX_PATH characters.
+std::wstring TempFolder();
+
 // Reads a text value with RegGetValueW, which always terminates the text;
 // `flags` choose the accepted types (RRF_RT_*) and whether REG_EXPAND_SZ is
 // expanded. Returns the RegGetValueW status (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
