@@ -456,8 +456,6 @@ void TfMain::SetHemisphereText(Hemisphere which, const std::string& text) {
   SetWindowTextW(which == Hemisphere::Latitude ? latVect_ : longVect_, Widen(text).c_str());
 }
 
-std::string TfMain::CityNameText() const { return Narrow(WindowText(cityName_)); }
-
 void TfMain::SetCityNameText(const std::string& text) { SetWindowTextW(cityName_, Widen(text).c_str()); }
 
 void TfMain::SetStatusCaption(const std::string& text) {

@@ -39,7 +39,6 @@ class TfMain final : public tarni::viewer::ViewerView {
   void SelectAll(tarni::Field field) override;
   std::string HemisphereText(tarni::viewer::Hemisphere which) const override;
   void SetHemisphereText(tarni::viewer::Hemisphere which, const std::string& text) override;
-  std::string CityNameText() const override;
   void SetCityNameText(const std::string& text) override;
   void SetStatusCaption(const std::string& text) override;
   void SetStatusColour(tarni::viewer::StatusColour colour) override;

@@ -38,7 +38,6 @@ class FakeView : public ViewerView {
   void SetHemisphereText(Hemisphere which, const std::string& text) override {
     (which == Hemisphere::Latitude ? entry.latitudeLetter : entry.longitudeLetter) = text;
   }
-  std::string CityNameText() const override { return cityName; }
   void SetCityNameText(const std::string& text) override {
     cityName = text;
     ++cityNameWrites;

@@ -30,7 +30,6 @@ class ViewerView {
   virtual void SelectAll(Field field) = 0;
   virtual std::string HemisphereText(Hemisphere which) const = 0;
   virtual void SetHemisphereText(Hemisphere which, const std::string& text) = 0;
-  virtual std::string CityNameText() const = 0;
   virtual void SetCityNameText(const std::string& text) = 0;
   // lSetuping.
   virtual void SetStatusCaption(const std::string& text) = 0;
