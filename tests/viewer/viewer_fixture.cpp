@@ -4,30 +4,12 @@
 #include <algorithm>
 #include <atomic>
 
+#include "file_tree.h"
+
 namespace lokamir_tests {
 namespace {
 
 std::atomic<int> g_testNumber{0};
-
-void DeleteTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring path = folder + name;
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        DeleteTree(path + L"\\");
-      } else {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
 
 }  // namespace
 
@@ -48,7 +30,7 @@ void ViewerTest::SetUp() {
   const std::wstring base = std::wstring(temp) + L"lokamir-tests\\";
   CreateDirectoryW(base.c_str(), nullptr);
   root_ = base + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++g_testNumber) + L"\\";
-  DeleteTree(root_);
+  tarni::uidriver::RemoveTree(root_);
   ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
   // Nothing of an earlier, interrupted run may leak in.
   shell::Unregister();
@@ -70,7 +52,7 @@ void ViewerTest::TearDown() {
   shell::Unregister();
   shell::ClearSettings();
   rec::ClearGoogleEarth();
-  DeleteTree(root_);
+  tarni::uidriver::RemoveTree(root_);
   // The shared parent goes too once no test uses it (fails while one does).
   RemoveDirectoryW(root_.substr(0, root_.find_last_of(L'\\', root_.size() - 2) + 1).c_str());
 }
