@@ -1,12 +1,15 @@
 // Copy with time and attributes; desktop shortcut through IShellLinkW.
 #include "Deployment.h"
 
+#include <aclapi.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <wrl/client.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tarni/install/deployment.h"
@@ -32,43 +35,143 @@ bool ToDosPrecision(const FILETIME& utc, FILETIME& out) {
          DosDateTimeToFileTime(date, time, &roundedLocal) && LocalFileTimeToFileTime(&roundedLocal, &out);
 }
 
+// The temporary file beside the destination: removed on every path unless
+// it has become the destination.
+class TemporaryCopy {
+ public:
+  // Creates a new file with a name of its own in the destination's folder.
+  explicit TemporaryCopy(const std::wstring& destination) {
+    const std::size_t slash = destination.find_last_of(L"\\/:");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : destination.substr(0, slash + 1);
+    static LONG counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = folder + L"~tarni" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+              std::to_wstring(InterlockedIncrement(&counter)) + L".tmp";
+      file_.reset(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (file_ || GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!file_) {
+      error_ = GetLastError();
+      path_.clear();
+    }
+  }
+  ~TemporaryCopy() {
+    file_.reset();
+    if (!path_.empty()) DeleteFileW(path_.c_str());
+  }
+  TemporaryCopy(const TemporaryCopy&) = delete;
+  TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+
+  HANDLE file() const { return file_.get(); }
+  DWORD error() const { return error_; }
+  const std::wstring& path() const { return path_; }
+  void Close() { file_.reset(); }
+  // The file is now the destination: nothing to remove.
+  void Kept() { path_.clear(); }
+
+ private:
+  std::wstring path_;
+  win::UniqueHandle file_;
+  DWORD error_ = 0;
+};
+
+static_assert(install::kFileGenericRead == FILE_GENERIC_READ && install::kFileGenericWrite == FILE_GENERIC_WRITE);
+
 }  // namespace
 
 void CopyFileWithTime(const std::wstring& source, const std::wstring& destination) {
-  {
-    win::UniqueHandle in(
-        CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!in) Fail(install::CannotOpenMessage, source, GetLastError());
-    // A read-only file is never replaced (some file systems would let
-    // CREATE_ALWAYS truncate it regardless of the attribute).
-    const DWORD existing = GetFileAttributesW(destination.c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY))
-      Fail(install::CannotCreateMessage, destination, ERROR_ACCESS_DENIED);
-    win::UniqueHandle out(CreateFileW(destination.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) Fail(install::CannotCreateMessage, destination, GetLastError());
+  win::UniqueHandle in(
+      CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!in) Fail(install::CannotOpenMessage, source, GetLastError());
+  // A destination that cannot be replaced is reported before anything is
+  // written: a read-only one (some file systems would let it be replaced
+  // regardless of the attribute), or one held open by a running program.
+  const DWORD existing = GetFileAttributesW(destination.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES) {
+    if (existing & FILE_ATTRIBUTE_READONLY) Fail(install::CannotCreateMessage, destination, ERROR_ACCESS_DENIED);
+    win::UniqueHandle probe(CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe) Fail(install::CannotCreateMessage, destination, GetLastError());
+  }
 
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-      DWORD got = 0;
-      if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-        Fail(install::CannotReadMessage, source, GetLastError());
-      if (got == 0) break;
-      DWORD put = 0;
-      if (!WriteFile(out.get(), buffer.data(), got, &put, nullptr) || put != got)
-        Fail(install::CannotWriteMessage, destination, GetLastError());
-    }
-    FILETIME written, carried;
-    if (GetFileTime(in.get(), nullptr, nullptr, &written) && ToDosPrecision(written, carried))
-      SetFileTime(out.get(), nullptr, nullptr, &carried);
-  }  // destination closed, then source
+  // The content goes into a new file beside the destination, which replaces
+  // the destination only once it is whole: a read error on the medium or a
+  // full disk leaves the earlier copy as it was.
+  TemporaryCopy copy(destination);
+  if (!copy.file()) Fail(install::CannotCreateMessage, destination, copy.error());
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+      Fail(install::CannotReadMessage, source, GetLastError());
+    if (got == 0) break;
+    DWORD put = 0;
+    if (!WriteFile(copy.file(), buffer.data(), got, &put, nullptr))
+      Fail(install::CannotWriteMessage, destination, GetLastError());
+    if (put != got) Fail(install::CannotWriteMessage, destination, ERROR_DISK_FULL);
+  }
+  if (!FlushFileBuffers(copy.file())) Fail(install::CannotWriteMessage, destination, GetLastError());
+  FILETIME written, carried;
+  if (GetFileTime(in.get(), nullptr, nullptr, &written) && ToDosPrecision(written, carried))
+    SetFileTime(copy.file(), nullptr, nullptr, &carried);
+  copy.Close();
   const DWORD attributes = GetFileAttributesW(source.c_str());
+  in.reset();
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     // Read-only is not carried: files from a CD are read-only, and the
     // viewer rewrites Tarni.bin and a later deployment replaces every file.
-    DWORD carried = attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
-    SetFileAttributesW(destination.c_str(), carried ? carried : FILE_ATTRIBUTE_NORMAL);
+    const DWORD kept = attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+    SetFileAttributesW(copy.path().c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
   }
+  if (!MoveFileExW(copy.path().c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    Fail(install::CannotCreateMessage, destination, GetLastError());
+  copy.Kept();
+}
+
+bool GrantUsersReadWrite(const std::wstring& path) {
+  BYTE sidBuffer[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sidBuffer;
+  if (!CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sidBuffer, &sidSize)) return false;
+  const PSID users = sidBuffer;
+
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                            nullptr, &descriptor) != ERROR_SUCCESS)
+    return false;
+  const std::unique_ptr<void, decltype(&LocalFree)> ownedDescriptor(descriptor, LocalFree);
+
+  // What the file's own entries already allow the group.
+  std::uint32_t allowed = 0;
+  ACL_SIZE_INFORMATION size{};
+  if (dacl && GetAclInformation(dacl, &size, sizeof size, AclSizeInformation)) {
+    for (DWORD i = 0; i < size.AceCount; ++i) {
+      void* entry = nullptr;
+      if (!GetAce(dacl, i, &entry)) continue;
+      const auto* header = static_cast<const ACE_HEADER*>(entry);
+      if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERITED_ACE)) continue;
+      auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+      if (EqualSid(&ace->SidStart, users)) allowed |= ace->Mask;
+    }
+  }
+  if (!install::NeedsUsersGrant(allowed)) return true;
+
+  EXPLICIT_ACCESSW grant{};
+  grant.grfAccessPermissions = install::kUsersFileRights;
+  grant.grfAccessMode = GRANT_ACCESS;
+  grant.grfInheritance = NO_INHERITANCE;
+  grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+  grant.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+  grant.Trustee.ptstrName = static_cast<LPWSTR>(users);
+  PACL updated = nullptr;
+  if (SetEntriesInAclW(1, &grant, dacl, &updated) != ERROR_SUCCESS) return false;
+  const std::unique_ptr<void, decltype(&LocalFree)> ownedAcl(updated, LocalFree);
+  // DACL_SECURITY_INFORMATION alone: the inherited entries stay inherited
+  // and the list stays as protected or unprotected as it was.
+  std::wstring name = path;
+  return SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, updated,
+                               nullptr) == ERROR_SUCCESS;
 }
 
 std::wstring DesktopFolder(HWND owner) {

@@ -13,10 +13,20 @@ class CopyError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Copies the file whole. The copy gets the source's last-write time (to two
-// seconds) and attributes, except read-only. Throws CopyError when the source
-// cannot be opened or read or the destination cannot be created or written.
+// Copies the file whole or not at all: the content goes into a temporary
+// file in the destination's folder, which is flushed, given the source's
+// last-write time (to two seconds) and attributes (except read-only), and
+// only then replaces the destination. Throws CopyError, naming the source or
+// the destination, when the source cannot be opened or read or the
+// destination cannot be created, written or replaced; the earlier
+// destination is then untouched and the temporary file removed.
 void CopyFileWithTime(const std::wstring& source, const std::wstring& destination);
+
+// Lets the local Users group read and write the file (and nothing more),
+// keeping its inherited entries; nothing is added when an entry of the file
+// already allows that. False when the file's permissions cannot be read or
+// changed.
+bool GrantUsersReadWrite(const std::wstring& path);
 
 // The desktop folder as the shell names it (owner window for any UI), or
 // empty when it cannot name it.

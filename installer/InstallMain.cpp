@@ -7,12 +7,14 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "Deployment.h"
 #include "InstallThread.h"
 #include "PackageRunner.h"
 #include "ShellLookup.h"
+#include "ShellStart.h"
 #include "Skin.h"
 #include "control_ids.h"
 #include "resource.h"
@@ -79,7 +81,7 @@ class TInstallForm::InputBlock {
   TInstallForm& form_;
 };
 
-TInstallForm* TInstallForm::Create(HINSTANCE instance) {
+std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = WindowProc;
@@ -108,13 +110,11 @@ TInstallForm* TInstallForm::Create(HINSTANCE instance) {
     if (top + height > work.bottom) top = std::max<int>(work.top, work.bottom - height);
   }
 
-  auto* form = new TInstallForm();
+  std::unique_ptr<TInstallForm> form(new TInstallForm());
   form->instance_ = instance;
   if (!CreateWindowExW(exStyle, kClassName, kCaption, style, left, top, width, height, nullptr, nullptr,
-                       instance, form)) {
-    delete form;
+                       instance, form.get()))
     return nullptr;
-  }
   ShowWindow(form->hwnd_, SW_SHOWNORMAL);
   UpdateWindow(form->hwnd_);
   return form;
@@ -130,7 +130,24 @@ int TInstallForm::Run() {
   return static_cast<int>(msg.wParam);
 }
 
-bool TInstallForm::WorkerIdle() const { return !worker_ || worker_->state() == install::WorkerState::Idle; }
+TInstallForm::~TInstallForm() {
+  BeginClosing();
+  worker_.reset();  // joins the worker's thread
+  for (HFONT font : {defaultFont_, captionFont_, headingFont_, linkFont_})
+    if (font) DeleteObject(font);
+  if (panelBrush_) DeleteObject(panelBrush_);
+  if (browsePicture_) DestroyIcon(browsePicture_);
+}
+
+void TInstallForm::BeginClosing() {
+  {
+    const std::lock_guard lock(stepMutex_);
+    closing_ = true;
+  }
+  stepChanged_.notify_all();
+  if (closingEvent_) SetEvent(closingEvent_.get());
+  if (worker_) worker_->Stop();
+}
 
 LRESULT CALLBACK TInstallForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   TInstallForm* form = nullptr;
@@ -190,19 +207,17 @@ LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_APP_SYNCHRONIZE: {
-      const auto* call = reinterpret_cast<const SyncCall*>(lParam);
-      try {
-        if (!closing()) (*call->step)();
-      } catch (...) {
-      }
-      SetEvent(syncDone_.get());
+    case WM_APP_SYNCHRONIZE:
+      RunSynchronizedStep(lParam);
       return 0;
-    }
-    case WM_DESTROY:
+    case WM_CLOSE:
       // The worker may be in a pass: from now on it touches nothing of the
-      // window, and the program ends without waiting for it.
-      closing_ = true;
+      // window and ends; the window is destroyed at once (a message box or
+      // dialog it owns goes with it).
+      BeginClosing();
+      break;
+    case WM_DESTROY:
+      BeginClosing();
       PostQuitMessage(0);
       return 0;
   }
@@ -284,7 +299,8 @@ void TInstallForm::CreateControls() {
 // --- window creation and select-all ------------------------------------
 
 void TInstallForm::FormCreate() {
-  syncDone_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  closingEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!closingEvent_) throw std::runtime_error(win::Narrow(win::SystemErrorText(GetLastError())));
   CreateControls();
   // The worker exists from the start and waits, idle, for its first start.
   worker_ = std::make_unique<InstallationThread>(*this);
@@ -349,7 +365,8 @@ void TInstallForm::RbButton1Click() {
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+  // Whatever file the user names is taken: no must-exist checks.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
   if (!GetOpenFileNameW(&ofn) || closing()) return;
   const std::wstring path(file.data());
   SetWindowTextW(eGISName_, win::Widen(install::FileNamePart(win::Narrow(path))).c_str());
@@ -382,10 +399,38 @@ std::optional<std::string> TInstallForm::InstalledShell(const char* notInstalled
 }
 
 void TInstallForm::Synchronize(const std::function<void()>& step) {
-  if (closing()) return;
   SyncCall call{&step};
-  if (!PostMessageW(hwnd_, WM_APP_SYNCHRONIZE, 0, reinterpret_cast<LPARAM>(&call))) return;
-  WaitForSingleObject(syncDone_.get(), INFINITE);
+  std::unique_lock lock(stepMutex_);
+  if (closing_) return;
+  step_ = StepState::Posted;
+  if (!PostMessageW(hwnd_, WM_APP_SYNCHRONIZE, 0, reinterpret_cast<LPARAM>(&call))) {
+    step_ = StepState::None;
+    return;
+  }
+  stepChanged_.wait(lock, [&] { return step_ == StepState::Done || (closing_ && step_ == StepState::Posted); });
+  // Done, or dropped before it began: the window's thread will not touch
+  // `call` from now on (it finds no step posted).
+  step_ = StepState::None;
+}
+
+void TInstallForm::RunSynchronizedStep(LPARAM call) {
+  {
+    const std::lock_guard lock(stepMutex_);
+    // A step dropped when the window began closing: its caller is gone.
+    if (step_ != StepState::Posted || closing_) {
+      if (step_ == StepState::Posted) step_ = StepState::Done;
+      stepChanged_.notify_all();
+      return;
+    }
+    step_ = StepState::Running;
+  }
+  install::RunReportingErrors(*reinterpret_cast<const SyncCall*>(call)->step,
+                              [&](const std::string& text) { ShowMessage(text, MB_ICONERROR); });
+  {
+    const std::lock_guard lock(stepMutex_);
+    step_ = StepState::Done;
+  }
+  stepChanged_.notify_all();
 }
 
 // --- shell installation ----------------------------------------------------
@@ -404,7 +449,8 @@ void TInstallForm::bbSetupGISCoreClick() {
 
   const install::LookupResult after = LookUpShell();
   if (after.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
-  if (after.outcome == install::LookupOutcome::Installed) RunProgram(win::Widen(after.serverPath), wait);
+  // As the user who runs the desktop, not with the installer's rights.
+  if (after.outcome == install::LookupOutcome::Installed) StartAsDesktopUser(win::Widen(after.serverPath), wait);
 }
 
 // --- city bases --------------------------------------------------------------
@@ -435,7 +481,11 @@ void TInstallForm::bbSetupGPSClick() {
         CreateDirectoryW(win::Widen(folders.viewer).c_str(), nullptr);  // an existing one stays as it is
         viewerFolderMade = true;
       }
-      CopyFileWithTime(win::Widen(folders.source + step.file), win::Widen(to + step.file));
+      const std::wstring destination = win::Widen(to + step.file);
+      CopyFileWithTime(win::Widen(folders.source + step.file), destination);
+      // Not reported when it fails, like the time and the attributes: the
+      // copy itself is in place.
+      if (step.usersMayWrite) GrantUsersReadWrite(destination);
     }
   } catch (const CopyError& e) {
     SetCursor(oldCursor);

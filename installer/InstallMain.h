@@ -4,8 +4,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -21,20 +23,25 @@ class InstallationThread;
 class TInstallForm {
  public:
   // Registers the class, creates the window (FormCreate runs) and shows it.
-  // The form lives until the program ends.
-  static TInstallForm* Create(HINSTANCE instance);
+  static std::unique_ptr<TInstallForm> Create(HINSTANCE instance);
+  // Ends the worker: it was told to stop when the window began closing, and
+  // every wait of it ends then, so its thread is joined here.
+  ~TInstallForm();
+  TInstallForm(const TInstallForm&) = delete;
+  TInstallForm& operator=(const TInstallForm&) = delete;
 
   // Runs the message loop until the window is gone.
   int Run();
-  // Whether the program may end by returning from its entry (no pass under
-  // way on the worker).
-  bool WorkerIdle() const;
 
   // Thread-safe, for the worker.
   bool closing() const { return closing_.load(); }
+  // Set once the window begins closing; ends the worker's waits.
+  HANDLE closingEvent() const { return closingEvent_.get(); }
   bool IsTicked(std::size_t index) const { return ticked_.Get(index); }
-  // Runs the step on the window's thread and waits until it is done; does
-  // nothing once the window is closing.
+  // Runs the step on the window's thread and waits until it is done. Once
+  // the window is closing, a step not yet begun is dropped and the call
+  // returns; a step under way (a message box being closed with the window)
+  // is waited for, since it uses what the caller holds.
   void Synchronize(const std::function<void()>& step);
 
   // Window's thread only.
@@ -52,6 +59,10 @@ class TInstallForm {
   // The shell's executable (UTF-8); when the lookup fails or finds none,
   // nothing, after the lookup error or the given message is shown.
   std::optional<std::string> InstalledShell(const char* notInstalled);
+
+  // The window is closing: the worker stops and every wait of it ends.
+  void BeginClosing();
+  void RunSynchronizedStep(LPARAM call);
 
   void FormCreate();
   void lSelectAllClick();
@@ -74,8 +85,14 @@ class TInstallForm {
   HFONT defaultFont_ = nullptr, captionFont_ = nullptr, headingFont_ = nullptr, linkFont_ = nullptr;
   HICON browsePicture_ = nullptr;
   HBRUSH panelBrush_ = nullptr;
-  win::UniqueHandle syncDone_;
+  win::UniqueHandle closingEvent_;
   int blocked_ = 0;
+
+  // The one synchronised step between the worker and the window's thread.
+  enum class StepState { None, Posted, Running, Done };
+  std::mutex stepMutex_;
+  std::condition_variable stepChanged_;
+  StepState step_ = StepState::None;
 
   std::wstring shellPackagePath_;
   install::SelectAll selectAll_;

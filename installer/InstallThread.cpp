@@ -15,19 +15,16 @@ namespace tarni::installer {
 InstallationThread::InstallationThread(TInstallForm& form) : form_(form), thread_([this] { Execute(); }) {}
 
 InstallationThread::~InstallationThread() {
-  // Only reached when the program ends normally with the worker idle.
-  control_.Shutdown();
+  Stop();
   if (thread_.joinable()) thread_.join();
 }
 
 void InstallationThread::Execute() {
   while (const auto entry = control_.WaitForEntry()) {
-    try {
-      install::ProcessEntry(*this, *entry);
-    } catch (...) {
-      // An entry that fails unexpectedly (out of memory) is skipped; the
-      // pass goes on and the worker stays usable.
-    }
+    // An entry that fails unexpectedly is reported and skipped; the pass
+    // goes on and the worker stays usable.
+    install::RunReportingErrors([&] { install::ProcessEntry(*this, *entry); },
+                                [&](const std::string& text) { ReportError(text); });
   }
 }
 
@@ -44,7 +41,9 @@ std::optional<std::string> InstallationThread::FindPackage(const char* pattern) 
 
 install::InstallOutcome InstallationThread::Install(const std::string& packagePath) {
   if (form_.closing()) return {install::ExitKind::Cancelled, {}};
-  return InstallPackage(win::Widen(packagePath), WaitStyle{});
+  // When the window closes meanwhile, the wait ends and the installation
+  // goes on as a process of its own.
+  return InstallPackage(win::Widen(packagePath), WaitStyle{nullptr, form_.closingEvent()});
 }
 
 void InstallationThread::ReportMissing(std::size_t index) {
@@ -60,6 +59,10 @@ void InstallationThread::Untick(std::size_t index) {
 
 void InstallationThread::ReportFailure(std::size_t, const std::string& message) {
   form_.Synchronize([&] { form_.ShowMessage(message, MB_ICONERROR); });
+}
+
+void InstallationThread::ReportError(const std::string& text) {
+  form_.Synchronize([&] { form_.ShowMessage(text, MB_ICONERROR); });
 }
 
 }  // namespace tarni::installer

@@ -15,12 +15,15 @@ class InstallationThread : private install::PassHost {
   explicit InstallationThread(TInstallForm& form);
   InstallationThread(const InstallationThread&) = delete;
   InstallationThread& operator=(const InstallationThread&) = delete;
+  // Stops the worker (see Stop) and joins its thread.
   ~InstallationThread() override;
 
   // Window's thread only.
   void Start() { control_.Start(); }
   void Cancel() { control_.Cancel(); }
-  install::WorkerState state() const { return control_.state(); }
+  // The program is ending: no further entry is begun. The entry under way
+  // ends soon, as its waits end with the window's closing event.
+  void Stop() { control_.Shutdown(); }
 
  private:
   void Execute();
@@ -31,6 +34,7 @@ class InstallationThread : private install::PassHost {
   void ReportMissing(std::size_t index) override;
   void Untick(std::size_t index) override;
   void ReportFailure(std::size_t index, const std::string& message) override;
+  void ReportError(const std::string& text);
 
   TInstallForm& form_;
   install::PassControl control_;

@@ -91,11 +91,16 @@ std::wstring FolderOf(const std::wstring& path) { return win::Widen(install::Fol
 
 bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style) {
   if (!style.blockedWindow) {
-    if (handle)
-      WaitForSingleObject(handle, milliseconds);
-    else
+    HANDLE handles[2];
+    DWORD count = 0;
+    if (handle) handles[count++] = handle;
+    if (style.stop) handles[count++] = style.stop;
+    if (count == 0) {
       Sleep(milliseconds);
-    return true;
+      return true;
+    }
+    const DWORD r = WaitForMultipleObjects(count, handles, FALSE, milliseconds);
+    return !(style.stop && r == WAIT_OBJECT_0 + count - 1);
   }
   const ULONGLONG deadline = milliseconds == INFINITE ? 0 : GetTickCount64() + milliseconds;
   for (;;) {

@@ -13,10 +13,12 @@ namespace tarni::installer {
 // painting and handling sent messages while its window takes no input.
 struct WaitStyle {
   HWND blockedWindow = nullptr;  // set: pump messages for this window's thread
+  HANDLE stop = nullptr;         // set (worker): an event that ends the wait
 };
 
-// Waits for the handle (or only the time, with a null handle). On the
-// window's thread, returns false when WM_QUIT arrived (it is posted again).
+// Waits for the handle (or only the time, with a null handle). Returns
+// false when the program is ending: on the window's thread when WM_QUIT
+// arrived (it is posted again), on the worker when the stop event is set.
 bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style);
 
 // Installs the package (full path) with msiexec from the system folder,

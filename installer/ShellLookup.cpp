@@ -1,16 +1,11 @@
 // Shell location lookup: reads the shell class's local-server registration.
 #include "ShellLookup.h"
 
-#include <windows.h>
-
-#include "tarni/win/handles.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
 namespace {
-
-constexpr wchar_t kServerKey[] = L"CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}\\LocalServer32";
 
 // One value as text; REG_EXPAND_SZ comes back expanded.
 install::RegistryText ReadText(HKEY key, const wchar_t* name) {
@@ -28,12 +23,43 @@ bool IsExistingFile(const std::wstring& path) {
 
 }  // namespace
 
+install::ClassesRoot ClassesRootForThisProcess() {
+  bool elevated = false;
+  HANDLE token = nullptr;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    const win::UniqueHandle owned(token);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+               elevation.TokenIsElevated;
+  }
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sid;
+  BOOL administrator = FALSE;
+  if (CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize) &&
+      !CheckTokenMembership(nullptr, sid, &administrator))
+    administrator = FALSE;
+  return install::ClassesRootFor(elevated, administrator);
+}
+
+win::UniqueKey OpenServerKey(install::ClassesRoot root, REGSAM view) {
+  const HKEY base = root == install::ClassesRoot::Machine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
+  win::UniqueKey key;
+  if (RegOpenKeyExW(base, win::Widen(install::ServerKeyPath(root)).c_str(), 0, KEY_READ | view, key.put()) !=
+      ERROR_SUCCESS)
+    key.reset();
+  return key;
+}
+
 install::LookupResult LookUpShell() {
+  return LookUpShell(ClassesRootForThisProcess());
+}
+
+install::LookupResult LookUpShell(install::ClassesRoot root) {
   const install::FileExists exists = [](const std::string& path) { return IsExistingFile(win::Widen(path)); };
   for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-    win::UniqueKey key;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kServerKey, 0, KEY_READ | view, key.put()) != ERROR_SUCCESS)
-      continue;
+    const win::UniqueKey key = OpenServerKey(root, view);
+    if (!key) continue;
     install::LookupResult result = install::ResolveServerPath(ReadText(key.get(), L"ServerExecutable"),
                                                               ReadText(key.get(), nullptr), exists);
     if (result.outcome != install::LookupOutcome::NotInstalled) return result;

@@ -1,13 +1,28 @@
 // Shell location lookup, on the Windows registry and file system.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 #include "tarni/install/shell_lookup.h"
+#include "tarni/win/handles.h"
 
 namespace tarni::installer {
 
-// Reads HKCR\CLSID\{shell class}\LocalServer32 read-only, in the 32-bit
-// registry view first, then the 64-bit one. The key is closed before return.
+// Where this process reads class registrations: the machine's classes when
+// it runs elevated or with the Administrators group enabled in its token.
+install::ClassesRoot ClassesRootForThisProcess();
+
+// Opens the shell class's local-server key read-only under the root, in
+// the given registry view (KEY_WOW64_32KEY or KEY_WOW64_64KEY); an empty
+// key when it cannot be opened.
+win::UniqueKey OpenServerKey(install::ClassesRoot root, REGSAM view);
+
+// Reads the registration in the 32-bit registry view first, then the 64-bit
+// one, below the root that this process may trust (the machine's classes
+// when it runs elevated or as an administrator). The key is closed before
+// return.
 install::LookupResult LookUpShell();
+install::LookupResult LookUpShell(install::ClassesRoot root);
 
 }  // namespace tarni::installer

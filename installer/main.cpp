@@ -27,14 +27,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // The window's thread is a single-threaded apartment for the file dialog
     // and the shell link.
     const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    auto* form = tarni::installer::TInstallForm::Create(instance);
+    auto form = tarni::installer::TInstallForm::Create(instance);
     if (!form) return 1;
     code = form->Run();
-    if (!form->WorkerIdle()) {
-      // Closed during a pass: end now, without waiting for the worker or for
-      // a package that is installing (it goes on as a process of its own).
-      TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
-    }
+    // The one place where the worker ends: the window is gone, the worker
+    // was told to stop when it began closing and its waits ended then, so the
+    // form's destructor joins its thread. A package that is installing goes
+    // on as a process of its own.
+    form.reset();
   }
   ExitProcess(static_cast<UINT>(code));
 }

@@ -384,9 +384,11 @@ LRESULT TfMain::HandleField(HWND hwnd, Field field, UINT message, WPARAM wParam,
       if (wParam == VK_RETURN) return DefSubclassProc(hwnd, message, wParam, lParam) | DLGC_WANTALLKEYS;
       break;
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:  // Enter with Alt held is Enter too
       if (wParam == VK_RETURN && !presenter_.Busy() && RunPendingExit()) presenter_.FieldEnter(field);
       break;  // the key goes on to the edit box
     case WM_CHAR:
+    case WM_SYSCHAR:
       if (wParam == L'\r' || wParam == L'\n') return 0;  // no beep
       break;
     case WM_SETFOCUS: {

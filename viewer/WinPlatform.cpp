@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include "tarni/viewer/shell_open.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
@@ -60,7 +61,7 @@ bool WinPlatform::ShellOpen(const std::string& target) {
   // Shown normally: the user asked to see the map.
   const HINSTANCE result =
       ShellExecuteW(owner_, L"open", Widen(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(result) > 32;
+  return tarni::viewer::ShellOpenSucceeded(reinterpret_cast<INT_PTR>(result));
 }
 
 std::string WinPlatform::DecimalSeparator() const {

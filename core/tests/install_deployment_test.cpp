@@ -33,6 +33,28 @@ TEST(InstallCopyList, DescriptorFirstThenViewerFilesInOrder) {
   }
 }
 
+TEST(InstallUsersGrant, OnlyTheHandoffFileWithReadAndWriteAlone) {
+  for (const CopyStep& step : CopyList())
+    EXPECT_EQ(step.usersMayWrite, std::string(step.file) == "Tarni.bin") << step.file;
+  EXPECT_STREQ(kUsersSid, "S-1-5-32-545");
+  // Read and write data, attributes and extended attributes, read the
+  // permissions, synchronise; nothing more.
+  EXPECT_EQ(kUsersFileRights, 0x0012019Fu);
+  constexpr std::uint32_t kExecute = 0x20, kDelete = 0x10000, kWriteDac = 0x40000, kWriteOwner = 0x80000,
+                          kGenericAll = 0x10000000;
+  for (std::uint32_t wider : {kExecute, kDelete, kWriteDac, kWriteOwner, kGenericAll})
+    EXPECT_EQ(kUsersFileRights & wider, 0u) << std::hex << wider;
+}
+
+TEST(InstallUsersGrant, MadeUnlessAnEntryAlreadyAllowsReadAndWrite) {
+  EXPECT_TRUE(NeedsUsersGrant(0));                                   // only inherited entries
+  EXPECT_TRUE(NeedsUsersGrant(kFileGenericRead));                    // read alone
+  EXPECT_TRUE(NeedsUsersGrant(kFileGenericWrite));                   // write alone
+  EXPECT_TRUE(NeedsUsersGrant(kUsersFileRights & ~0x2u));           // without write data
+  EXPECT_FALSE(NeedsUsersGrant(kUsersFileRights));                  // the grant of an earlier deployment
+  EXPECT_FALSE(NeedsUsersGrant(kUsersFileRights | 0x10000u | 0x20u));  // a wider one is left as it is
+}
+
 TEST(InstallShortcutPath, OneBackslashBetweenDesktopAndName) {
   EXPECT_EQ(ShortcutPath("C:\\Users\\me\\Desktop"), "C:\\Users\\me\\Desktop\\TarniGPS.lnk");
   EXPECT_EQ(ShortcutPath("C:\\Users\\me\\Desktop\\"), "C:\\Users\\me\\Desktop\\TarniGPS.lnk");

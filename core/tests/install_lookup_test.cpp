@@ -63,11 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"ServerExecutable wins", Text("C:\\2GIS\\grym.exe"),
                                  Text("\"C:\\Program Files\\2GIS\\grym.exe\""), LookupOutcome::Installed,
                                  "C:\\2GIS\\grym.exe"},
-                      LookupCase{"ServerExecutable wins over a DWORD default",
+                      LookupCase{"a DWORD default is an error even beside ServerExecutable",
                                  Text("C:\\2GIS\\grym.exe"),
                                  {ValueKind::Other, ""},
-                                 LookupOutcome::Installed,
-                                 "C:\\2GIS\\grym.exe"},
+                                 LookupOutcome::WrongType,
+                                 ""},
                       LookupCase{"ServerExecutable naming no file falls back", Text("C:\\gone.exe"),
                                  Text("\"C:\\2GIS\\grym.exe\""), LookupOutcome::Installed,
                                  "C:\\2GIS\\grym.exe"},
@@ -90,6 +90,16 @@ TEST(ShellLookupCommand, UnquotedPrefersWholeValueThenLongestExePrefix) {
   EXPECT_EQ(ExecutableFromCommand("C:\\a.exe b.exe /x", exists), "C:\\a.exe b.exe");
   EXPECT_EQ(ExecutableFromCommand("C:\\a.exe /x", exists), "C:\\a.exe");
   EXPECT_EQ(ExecutableFromCommand("C:\\b.exe /x", exists), std::nullopt);
+}
+
+TEST(ShellLookupRoot, ElevatedOrAdministratorReadsTheMachineClassesOnly) {
+  EXPECT_EQ(ClassesRootFor(true, true), ClassesRoot::Machine);
+  EXPECT_EQ(ClassesRootFor(true, false), ClassesRoot::Machine);
+  EXPECT_EQ(ClassesRootFor(false, true), ClassesRoot::Machine);
+  EXPECT_EQ(ClassesRootFor(false, false), ClassesRoot::Merged);
+  EXPECT_EQ(ServerKeyPath(ClassesRoot::Machine),
+            "SOFTWARE\\Classes\\CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}\\LocalServer32");
+  EXPECT_EQ(ServerKeyPath(ClassesRoot::Merged), "CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}\\LocalServer32");
 }
 
 }  // namespace

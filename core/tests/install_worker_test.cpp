@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -182,6 +183,22 @@ TEST(InstallPass, CancelDuringAnInstallStopsBeforeTheNextEntryAndStartResumes) {
   EXPECT_EQ(host.log.back(), "untick cbOmsk");
   EXPECT_EQ(host.log.size(), 4u);
   EXPECT_EQ(c.state(), WorkerState::Idle);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InstallSteps, AnErrorEscapingAStepIsReportedWithItsText) {
+  std::vector<std::string> reported;
+  const auto report = [&](const std::string& text) { reported.push_back(text); };
+  bool ran = false;
+  RunReportingErrors([&] { ran = true; }, report);
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(reported.empty());
+  RunReportingErrors([] { throw std::runtime_error("Cannot create file \"C:\\x\". Disk full."); }, report);
+  RunReportingErrors([] { throw 42; }, report);
+  EXPECT_EQ(reported, (std::vector<std::string>{"Cannot create file \"C:\\x\". Disk full.", "Unexpected error"}));
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // the worker, with stand-in city packages on the medium.
 #include "installer_fixture.h"
 
+#include <tlhelp32.h>
+
+#include "tarni/win/handles.h"
+
 #include "tarni/win/text.h"
 
 namespace tarni::test {
@@ -238,20 +242,83 @@ TEST_F(CityPassTest, CancelStopsBeforeTheNextCityAndStartResumesThePass) {
   EXPECT_EQ(1u, Logs().size());
 }
 
-TEST_F(CityPassTest, ClosingDuringPassEndsTheProgram) {
-  PutHeldPackage(L"2GISData_Kemerovo.msi");
-  StartWithHold();
-  Tick(kKemerovo);
-  Tick(kUfa);
+// Whether a process of that executable name runs.
+bool ProcessRuns(const wchar_t* name) {
+  tarni::win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return false;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+    if (_wcsicmp(entry.szExeFile, name) == 0) return true;
+  return false;
+}
+
+TEST_F(CityPassTest, ClosingAtAnyMomentOfAPassEndsTheProgramCleanly) {
+  // A pass over four cities: Астрахань missing (a message), Казань the slow
+  // package, Омск a package, Уфа missing (a message). Each round starts the
+  // program afresh, goes as far as its moment, and closes the window there.
+  PutHeldPackage(L"2GISData_Kazan.msi");
+  PutPackage(L"2GISData_Omsk-1.msi", L"2GISData_Omsk-1.msi");
+  const char* const moments[] = {
+      "before any pass",
+      "as the pass starts",
+      "during the first message box",
+      "as the first message box is answered",
+      "during a package run",
+      "as the package run ends",
+      "during the second message box",
+  };
+  for (int moment = 0; moment < static_cast<int>(std::size(moments)); ++moment) {
+    SCOPED_TRACE(moments[moment]);
+    ASSERT_TRUE(WriteWholeFile(holdFile_, "hold"));
+    DeleteFileW((holdFile_ + L".entered").c_str());
+    StartWithHold();
+    if (moment >= 1) {
+      for (int city : {kAstrakhan, kKazan, kOmsk, kUfa}) ASSERT_NO_FATAL_FAILURE(Tick(city));
+      app_.Click(kSetupBase);
+    }
+    std::optional<MessageBoxInfo> box;
+    if (moment >= 2) {
+      box = app_.WaitMessageBox(20s);
+      ASSERT_TRUE(box);
+      ASSERT_EQ(Narrow(Missing(kAstrakhan)), Narrow(box->text));
+    }
+    if (moment >= 3) {
+      ASSERT_TRUE(PressOk(box->window));
+    }
+    if (moment >= 4) {
+      ASSERT_TRUE(WaitHeld());
+    }
+    if (moment >= 5) {
+      Release();
+      ASSERT_TRUE(WaitUnticked(kKazan));
+    }
+    if (moment >= 6) {
+      box = app_.WaitMessageBox(30s);
+      ASSERT_TRUE(box);
+      ASSERT_EQ(Narrow(Missing(kUfa)), Narrow(box->text));
+    }
+
+    app_.Close();
+    const auto code = app_.WaitExit(5s);
+    ASSERT_TRUE(code) << "the program did not end";
+    EXPECT_EQ(0u, *code) << "the program did not end cleanly (a crash ends with its exception code)";
+    EXPECT_EQ(nullptr, FindWindowW(L"#32770", kInstallerCaption)) << "a message box was left behind";
+
+    // A package under way goes on as a process of its own and ends.
+    Release();
+    EXPECT_TRUE(WaitUntil([] { return !ProcessRuns(L"msiexec.exe"); }, 60s));
+    UninstallStandinProducts();
+  }
+
+  // And the program starts again as usual.
+  StartInstaller();
   app_.Click(kSetupBase);
-  ASSERT_TRUE(WaitHeld());
+  ExpectMessage(L"Не выбран ни один город");
   app_.Close();
-  auto code = app_.WaitExit(10s);
-  ASSERT_TRUE(code) << "the program did not end while a package was installing";
+  const auto code = app_.WaitExit(5s);
+  ASSERT_TRUE(code);
   EXPECT_EQ(0u, *code);
-  Release();
-  // The package goes on as a process of its own and ends.
-  EXPECT_TRUE(WaitUntil([&] { return ProductInstalled(kHoldProduct); }, 30s));
 }
 
 }  // namespace

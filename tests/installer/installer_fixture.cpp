@@ -246,6 +246,28 @@ std::optional<std::wstring> ShellClassRegistration::ReadDefault() {
   return std::wstring(value);
 }
 
+// --- Desktop shell --------------------------------------------------------------
+
+namespace {
+constexpr wchar_t kShellWindowsKey[] = L"Software\\Classes\\CLSID\\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}";
+constexpr wchar_t kNobodysClass[] = L"{7A3C2F4E-5B1D-4E8A-9C6F-0D2E4B6A8C10}";
+}  // namespace
+
+DesktopShellWithheld::DesktopShellWithheld() {
+  UniqueKey existing;
+  classKeyExisted_ = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kShellWindowsKey, 0, KEY_READ, existing.put()) == ERROR_SUCCESS;
+  const std::wstring key = std::wstring(kShellWindowsKey) + L"\\TreatAs";
+  EXPECT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, kNobodysClass,
+                                           StringBytes(kNobodysClass)));
+}
+
+DesktopShellWithheld::~DesktopShellWithheld() {
+  if (classKeyExisted_)
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(kShellWindowsKey) + L"\\TreatAs").c_str());
+  else
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kShellWindowsKey);
+}
+
 // --- Desktop ------------------------------------------------------------------
 
 namespace {

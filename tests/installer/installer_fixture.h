@@ -97,6 +97,20 @@ class ShellClassRegistration {
   Saved saved_[2];
 };
 
+// While it lives, no program can reach the desktop's shell windows
+// (IShellWindows): their class is redirected (TreatAs) to a class that no
+// one serves, as on a machine where no desktop shell runs.
+class DesktopShellWithheld {
+ public:
+  DesktopShellWithheld();
+  ~DesktopShellWithheld();
+  DesktopShellWithheld(const DesktopShellWithheld&) = delete;
+  DesktopShellWithheld& operator=(const DesktopShellWithheld&) = delete;
+
+ private:
+  bool classKeyExisted_ = false;
+};
+
 // Points the user's desktop folder at a folder of the test and restores it.
 class DesktopRedirect {
  public:

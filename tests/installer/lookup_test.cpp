@@ -96,21 +96,42 @@ INSTANTIATE_TEST_SUITE_P(Values, ShellLookupTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InstallerTest, LookupValueOfAnotherTypeShowsTheErrorBoxAndGoesNoFurther) {
-  MakeFakeShell();
+  const std::wstring exe = MakeFakeShell();
   ShellClassRegistration::SetDefaultDword(1);
   PutShellPackage();
   StartInstaller();
-  app_.Click(kSetupGISCore);
-  auto box = app_.WaitMessageBox(10s);
-  ASSERT_TRUE(box);
-  EXPECT_EQ(Icon::kError, box->icon) << "text: " << Narrow(box->text);
-  EXPECT_NE("Оболочка уже установлена", Narrow(box->text));
-  EXPECT_FALSE(box->text.empty());
-  EXPECT_TRUE(PressOk(box->window));
-  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
-  EXPECT_TRUE(Logs().empty()) << "the handler went on to run the package";
-  EXPECT_FALSE(ProductInstalled(kShellProduct));
-  EXPECT_TRUE(app_.Running());
+  // Also when a ServerExecutable value beside it names the shell.
+  for (const bool withServerExecutable : {false, true}) {
+    SCOPED_TRACE(withServerExecutable ? "with ServerExecutable" : "alone");
+    if (withServerExecutable) ShellClassRegistration::SetNamed(L"ServerExecutable", exe);
+    app_.Click(kSetupGISCore);
+    auto box = app_.WaitMessageBox(10s);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(Icon::kError, box->icon) << "text: " << Narrow(box->text);
+    EXPECT_NE("Оболочка уже установлена", Narrow(box->text));
+    EXPECT_FALSE(box->text.empty());
+    EXPECT_TRUE(PressOk(box->window));
+    EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+    EXPECT_TRUE(Logs().empty()) << "the handler went on to run the package";
+    EXPECT_FALSE(ProductInstalled(kShellProduct));
+    EXPECT_TRUE(app_.Running());
+  }
+}
+
+TEST_F(InstallerTest, RegistrationOnlyAmongTheUsersOwnClassesIsNotTheShell) {
+  // Any program of the user may write there without elevation; the
+  // installer, running as an administrator, does not look there.
+  const std::wstring exe = MakeFakeShell();
+  const std::wstring key = L"Software\\Classes\\CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}\\LocalServer32";
+  const std::wstring quoted = L"\"" + exe + L"\"";
+  ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, quoted.c_str(),
+                                           static_cast<DWORD>((quoted.size() + 1) * sizeof(wchar_t))));
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  ExpectMessage(L"Установите сначала оболочку 2GIS");
+  const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
+  EXPECT_FALSE(FolderExists(folder + L"\\Plugins\\Tarni Ostrel"));
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}");
 }
 
 }  // namespace

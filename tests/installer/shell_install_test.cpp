@@ -13,7 +13,8 @@ using tarni::win::Widen;
 
 std::wstring InstalledShellFolder() { return ProgramFilesFolder() + L"Tarni Stand-in Shell\\"; }
 
-// Lines of the stand-in shell's record.
+// Lines of the stand-in shell's record: "start <command line>", "folder
+// <working folder>", "end".
 std::vector<std::string> ShellRecord() {
   std::vector<std::string> lines;
   const std::string text = ReadWholeFile(InstalledShellFolder() + L"standin_shell.log");
@@ -52,29 +53,60 @@ TEST_F(InstallerTest, ShellAlreadyInstalledIsOnlyReported) {
   EXPECT_EQ(nullptr, FindWindowW(L"TarniStandinShell", nullptr));
 }
 
-TEST_F(InstallerTest, ShellInstalledFromDefaultPackageIsStartedOnceAndWaitedFor) {
+// The record's start: started once, from the installed executable, with no
+// arguments, in its own folder.
+void ExpectStartedOnceInItsFolder(const std::vector<std::string>& record) {
+  ASSERT_GE(record.size(), 2u);
+  EXPECT_EQ(0u, record[0].rfind("start ", 0));
+  EXPECT_NE(std::string::npos, record[0].find(Narrow(InstalledShellFolder()) + "StandinShell.exe")) << record[0];
+  EXPECT_EQ("", ArgumentsOf(record[0].substr(6))) << "the shell got arguments: " << record[0];
+  std::string folder = Narrow(InstalledShellFolder());
+  folder.pop_back();
+  std::string recorded = record[1];
+  if (!recorded.empty() && recorded.back() == '\\') recorded.pop_back();
+  EXPECT_EQ("folder " + folder, recorded);
+  for (std::size_t i = 2; i < record.size(); ++i) EXPECT_EQ("end", record[i]) << "started again";
+}
+
+// One verbose log in TEMP, of this package, given by its full path.
+void ExpectOneLogOfTheDefaultPackage(const std::vector<std::wstring>& logs) {
+  ASSERT_EQ(1u, logs.size());
+  EXPECT_NE(std::string::npos, ReadWholeFile(logs[0]).find("\\data\\2GISShell-3.0.2.msi"))
+      << "log does not name the package";
+}
+
+TEST_F(InstallerTest, InstalledShellIsStartedOnceByTheDesktopShellAndNotWaitedFor) {
   PutShellPackage();
   StartInstaller();
   app_.Click(kSetupGISCore);
 
   // Windows Installer runs the package from the medium's data folder, then
-  // the installer starts the freshly installed shell.
-  ASSERT_TRUE(WaitUntil([] { return !ShellRecord().empty(); }, 30s)) << "the shell was not started";
+  // the desktop's shell starts the freshly installed shell.
+  ASSERT_TRUE(WaitUntil([] { return ShellRecord().size() >= 2; }, 30s)) << "the shell was not started";
   EXPECT_TRUE(ProductInstalled(kShellProduct));
   auto registered = ShellClassRegistration::ReadDefault();
   ASSERT_TRUE(registered);
   EXPECT_EQ(L"\"" + InstalledShellFolder() + L"StandinShell.exe\"", *registered);
-  auto record = ShellRecord();
-  ASSERT_EQ(1u, record.size());
-  EXPECT_EQ(0u, record[0].rfind("start ", 0));
-  EXPECT_NE(std::string::npos, record[0].find("StandinShell.exe")) << record[0];
-  EXPECT_EQ("", ArgumentsOf(record[0].substr(6))) << "the shell got arguments: " << record[0];
+  ExpectOneLogOfTheDefaultPackage(Logs());
 
-  // One verbose log in TEMP, of this package, given by its full path.
-  auto logs = Logs();
-  ASSERT_EQ(1u, logs.size());
-  const std::string log = ReadWholeFile(logs[0]);
-  EXPECT_NE(std::string::npos, log.find("\\data\\2GISShell-3.0.2.msi")) << "log does not name the package";
+  // The installer did not wait: its window takes input while the shell runs.
+  ASSERT_NE(nullptr, FindWindowW(L"TarniStandinShell", nullptr));
+  app_.Click(kSetupGISCore);
+  ExpectMessage(L"Оболочка уже установлена");
+  const auto record = ShellRecord();
+  EXPECT_EQ(2u, record.size()) << "the shell was started again or has ended";
+  ExpectStartedOnceInItsFolder(record);
+  EndStandinShells();
+}
+
+TEST_F(InstallerTest, WithoutDesktopShellTheInstalledShellIsStartedOnceAndWaitedFor) {
+  const DesktopShellWithheld withheld;
+  PutShellPackage();
+  StartInstaller();
+  app_.Click(kSetupGISCore);
+  ASSERT_TRUE(WaitUntil([] { return ShellRecord().size() >= 2; }, 30s)) << "the shell was not started";
+  EXPECT_TRUE(ProductInstalled(kShellProduct));
+  ExpectOneLogOfTheDefaultPackage(Logs());
 
   // The window keeps answering (no "not responding" ghost) but takes no
   // input while the shell runs.
@@ -88,11 +120,12 @@ TEST_F(InstallerTest, ShellInstalledFromDefaultPackageIsStartedOnceAndWaitedFor)
   HWND shell = FindWindowW(L"TarniStandinShell", nullptr);
   ASSERT_NE(nullptr, shell);
   PostMessageW(shell, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(WaitUntil([] { return ShellRecord().size() == 2; }, 10s));
+  ASSERT_TRUE(WaitUntil([] { return ShellRecord().size() == 3; }, 10s));
   EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a click given while the shell ran was acted on afterwards";
   app_.Click(kSetupGISCore);
   ExpectMessage(L"Оболочка уже установлена");
-  EXPECT_EQ(2u, ShellRecord().size()) << "the shell was started again";
+  ExpectStartedOnceInItsFolder(ShellRecord());
+  EXPECT_EQ(3u, ShellRecord().size()) << "the shell was started again";
   EXPECT_EQ(1u, Logs().size());
 }
 
@@ -137,6 +170,14 @@ TEST_F(InstallerTest, ShellPackageChosenThroughBrowseDialogInstallsFromItsFolder
   CancelFileDialog(dialog);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 5s));
   EXPECT_EQ("2GISShell-3.0.2.msi", Narrow(app_.Text(kGISName)));
+
+  // A name that names no file yet is taken as it is, like any other.
+  app_.Click(kBrowse);
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = FileDialogOf(app_.processId())) != nullptr; }, 10s));
+  ChooseInFileDialog(dialog, other + L"Ещё нет.msi");
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 5s)) << "the dialog refused a file that does not exist";
+  EXPECT_EQ("Ещё нет.msi", Narrow(app_.Text(kGISName)));
+  EXPECT_TRUE(app_.NoMessageBoxFor(300ms));
 
   // Chosen: the field shows the name alone, the package runs from its folder.
   app_.Click(kBrowse);

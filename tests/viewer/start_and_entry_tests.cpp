@@ -143,7 +143,7 @@ TEST_F(EntryTest, EnterMovesThroughTheEntryOrderWhateverTheShiftState) {
       {eLatitudeSecond, ui::kControl, L"3", L"03", eLatitudeMSecond},
       {eLatitudeMSecond, ui::kNone, L"50", L"50", eLongitudeDegree},
       {eLongitudeDegree, ui::kNone, L"82", L"082", eLongitudeMinute},
-      {eLongitudeMinute, ui::kNone, L"55", L"55", eLongitudeSecond},
+      {eLongitudeMinute, ui::kAlt, L"55", L"55", eLongitudeSecond},
       {eLongitudeSecond, ui::kNone, L"10", L"10", eLongitudeMSecond},
       {eLongitudeMSecond, ui::kNone, L"0", L"00", eLatitudeDegree},
   };

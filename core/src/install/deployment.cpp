@@ -24,12 +24,16 @@ DeploymentFolders MakeDeploymentFolders(std::string_view installerFolder, std::s
 const std::array<CopyStep, 5>& CopyList() {
   static const std::array<CopyStep, 5> steps = {{
       {"Markolin.dgxpi", Destination::Plugins},
-      {"Tarni.bin", Destination::Viewer},
+      {"Tarni.bin", Destination::Viewer, true},
       {"Markolin.dll", Destination::Viewer},
       {"Lokamir.exe", Destination::Viewer},
       {"point_f.png", Destination::Viewer},
   }};
   return steps;
+}
+
+bool NeedsUsersGrant(std::uint32_t explicitlyAllowed) {
+  return (explicitlyAllowed & kUsersFileRights) != kUsersFileRights;
 }
 
 std::optional<std::string> ShortcutPath(std::string_view desktopFolder) {

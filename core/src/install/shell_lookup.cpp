@@ -39,14 +39,24 @@ std::optional<std::string> ExecutableFromCommand(std::string_view command, const
 
 LookupResult ResolveServerPath(const RegistryText& serverExecutable, const RegistryText& defaultValue,
                                const FileExists& exists) {
+  // A default value of the wrong type is an error whatever else is there.
+  if (defaultValue.kind == ValueKind::Other) return {LookupOutcome::WrongType, {}};
   if (serverExecutable.kind == ValueKind::Text && !serverExecutable.text.empty() &&
       exists(serverExecutable.text))
     return {LookupOutcome::Installed, serverExecutable.text};
-  if (defaultValue.kind == ValueKind::Other) return {LookupOutcome::WrongType, {}};
   if (defaultValue.kind == ValueKind::Missing) return {LookupOutcome::NotInstalled, {}};
   if (auto path = ExecutableFromCommand(defaultValue.text, exists))
     return {LookupOutcome::Installed, std::move(*path)};
   return {LookupOutcome::NotInstalled, {}};
+}
+
+ClassesRoot ClassesRootFor(bool elevated, bool administrator) {
+  return elevated || administrator ? ClassesRoot::Machine : ClassesRoot::Merged;
+}
+
+std::string ServerKeyPath(ClassesRoot root) {
+  const std::string key = "CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}\\LocalServer32";
+  return root == ClassesRoot::Machine ? "SOFTWARE\\Classes\\" + key : key;
 }
 
 std::string WrongTypeMessage() {

@@ -1,6 +1,8 @@
 // Pass state and per-entry logic of the city base installation worker.
 #include "tarni/install/worker.h"
 
+#include <exception>
+
 namespace tarni::install {
 
 void PassControl::Start() {
@@ -58,6 +60,19 @@ bool TickedBoxes::Any() const {
   for (const auto& box : boxes_)
     if (box.load()) return true;
   return false;
+}
+
+void RunReportingErrors(const std::function<void()>& step, const std::function<void(const std::string&)>& report) {
+  std::string error;
+  try {
+    step();
+    return;
+  } catch (const std::exception& e) {
+    error = e.what();
+  } catch (...) {
+    error = "Unexpected error";
+  }
+  report(error);
 }
 
 void ProcessEntry(PassHost& host, std::size_t index) {

@@ -3,8 +3,8 @@
 // and registers it; the installer is expected to start it once after a
 // successful installation and to wait until it ends.
 //
-// Every start appends "start <command line>" to "standin_shell.log" beside the
-// executable, and every end appends "end". The program shows a small window
+// Every start appends "start <command line>" and "folder <working folder>"
+// to "standin_shell.log" beside the executable, and every end appends "end". The program shows a small window
 // of class "TarniStandinShell" and ends when that window is closed, or after
 // TARNI_STANDIN_SHELL_MS milliseconds (default 20000), so that it never
 // outlives a test.
@@ -62,6 +62,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Record(std::wstring(L"start ") + GetCommandLineW());
+  wchar_t folder[MAX_PATH * 4] = L"";
+  GetCurrentDirectoryW(static_cast<DWORD>(std::size(folder)), folder);
+  Record(std::wstring(L"folder ") + folder);
   WNDCLASSW wc{};
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;

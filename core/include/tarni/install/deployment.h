@@ -1,6 +1,7 @@
 // Where the coordinate viewer and the map plug-in go, and what is copied.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,27 @@ enum class Destination { Plugins, Viewer };
 struct CopyStep {
   const char* file;
   Destination destination;
+  // The local Users group may read and rewrite the copy (the handoff file,
+  // which the viewer rewrites beside itself under Program Files, where a
+  // standard user may otherwise not write).
+  bool usersMayWrite = false;
 };
+
+// The group and the rights of that grant: BUILTIN\Users, the generic read
+// and write rights of a file (FILE_GENERIC_READ | FILE_GENERIC_WRITE: no
+// execute, delete, or change of permissions or owner), on that file alone.
+inline constexpr const char* kUsersSid = "S-1-5-32-545";
+inline constexpr std::uint32_t kFileGenericRead = 0x00120089;
+inline constexpr std::uint32_t kFileGenericWrite = 0x00120116;
+inline constexpr std::uint32_t kUsersFileRights = kFileGenericRead | kFileGenericWrite;
+
+// Whether the grant is still to be made, given the rights that entries of
+// the file's own (not inherited) list already allow the Users group. A file
+// that a deployment replaced is new and carries only inherited entries, so
+// each deployment grants again; an entry already allowing those rights (an
+// administrator's own, or one left on a file that was not replaced) is kept
+// as it is: nothing is added, doubled or narrowed.
+bool NeedsUsersGrant(std::uint32_t explicitlyAllowed);
 
 // In copying order; the viewer folder is created after the first step.
 const std::array<CopyStep, 5>& CopyList();

@@ -38,11 +38,26 @@ struct LookupResult {
   std::string serverPath;  // set when Installed
 };
 
-// Decides one registry view's answer from its two values. A ServerExecutable
-// value that names a file wins; otherwise the default value is read as a
-// command line. A default value of a non-text type is the wrong-type error.
+// Decides one registry view's answer from its two values. A default value of
+// a non-text type is the wrong-type error, whatever ServerExecutable holds;
+// otherwise a ServerExecutable value that names a file wins, and failing
+// that the default value is read as a command line.
 LookupResult ResolveServerPath(const RegistryText& serverExecutable, const RegistryText& defaultValue,
                                const FileExists& exists);
+
+// Where the class registration is read. An elevated or administrator's
+// process reads the machine's classes only (HKLM\SOFTWARE\Classes): the
+// merged HKEY_CLASSES_ROOT would also show the user's own classes, which any
+// program of that user may write, and the path found is started and written
+// into with full rights. Others read the merged view, where a shell
+// installed for that user alone is found too.
+enum class ClassesRoot {
+  Merged,   // HKEY_CLASSES_ROOT
+  Machine,  // HKEY_LOCAL_MACHINE
+};
+ClassesRoot ClassesRootFor(bool elevated, bool administrator);
+// The local-server key of the shell class below that root.
+std::string ServerKeyPath(ClassesRoot root);
 
 // The error raised for a default value of the wrong type.
 std::string WrongTypeMessage();

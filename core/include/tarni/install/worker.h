@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -72,6 +73,11 @@ class PassHost {
   virtual void Untick(std::size_t index) = 0;
   virtual void ReportFailure(std::size_t index, const std::string& message) = 0;  // box stays ticked
 };
+
+// Runs a step (a synchronised step on the window's thread, or one entry on
+// the worker) and hands the text of any error that escapes it to `report`,
+// which shows it in the standard error box: no error is lost on the way.
+void RunReportingErrors(const std::function<void()>& step, const std::function<void(const std::string&)>& report);
 
 // One entry of a pass: skip an unticked box; report a missing package; else
 // install it and untick the box, unless the installation failed, which is
