@@ -90,7 +90,7 @@ TEST_F(InstallerTest, InstalledShellIsStartedOnceByTheDesktopShellAndNotWaitedFo
   ExpectOneLogOfTheDefaultPackage(Logs());
 
   // The installer did not wait: its window takes input while the shell runs.
-  ASSERT_NE(nullptr, FindWindowW(L"TarniStandinShell", nullptr));
+  ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"TarniStandinShell", nullptr) != nullptr; }, 10s));
   app_.Click(kSetupGISCore);
   ExpectMessage(L"Оболочка уже установлена");
   const auto record = ShellRecord();
@@ -117,8 +117,8 @@ TEST_F(InstallerTest, WithoutDesktopShellTheInstalledShellIsStartedOnceAndWaited
   EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "the window reacted while the shell was running";
 
   // Once the shell ends, the handler has returned and nothing was left over.
-  HWND shell = FindWindowW(L"TarniStandinShell", nullptr);
-  ASSERT_NE(nullptr, shell);
+  HWND shell = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (shell = FindWindowW(L"TarniStandinShell", nullptr)) != nullptr; }, 10s));
   PostMessageW(shell, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitUntil([] { return ShellRecord().size() == 3; }, 10s));
   EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a click given while the shell ran was acted on afterwards";
