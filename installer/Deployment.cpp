@@ -1,4 +1,5 @@
-// Copy with time and attributes; desktop shortcut through IShellLinkW.
+// Copy whole or not at all, with time and attributes; the Users grant on the
+// handoff file; desktop shortcut through IShellLinkW.
 #include "Deployment.h"
 
 #include <aclapi.h>
