@@ -221,8 +221,8 @@ std::optional<EntryTexts> Entry(Placed latitude, Placed longitude) {
 // ---------------------------------------------------------------------------
 // Reading.
 
-// A hemisphere mark: which axis, and whether it says south or west.
-struct Hemisphere {
+// A hemisphere mark as read: which axis, and whether it says south or west.
+struct Mark {
   Axis axis = Axis::None;
   bool negative = false;
   std::size_t end = 0;
@@ -369,7 +369,7 @@ class Reader {
 
   // A hemisphere mark at i: N S E W, С Ю В З in either case, с.ш. ю.ш. в.д.
   // з.д.; never glued to a following letter.
-  std::optional<Hemisphere> HemisphereMark(std::size_t i) const {
+  std::optional<Mark> HemisphereMark(std::size_t i) const {
     const char32_t c = LowerAt(i);
     struct Letter {
       char32_t letter;
@@ -392,11 +392,11 @@ class Reader {
         if (LowerAt(j) == l.second) {
           ++j;
           if (At(j) == U'.') ++j;
-          if (!IsLetter(At(j))) return Hemisphere{l.axis, l.negative, j, true};
+          if (!IsLetter(At(j))) return Mark{l.axis, l.negative, j, true};
         }
       }
       if (IsLetter(At(i + 1))) return std::nullopt;
-      return Hemisphere{l.axis, l.negative, i + 1, false};
+      return Mark{l.axis, l.negative, i + 1, false};
     }
     return std::nullopt;
   }
