@@ -155,5 +155,39 @@ TEST_F(PasteTest, UndoRightAfterThePastePutsTheTenFieldsAndTheStatusBack) {
   ExpectNoMessage(200);
 }
 
+// The fields' edit menu, opened from the keyboard on a read-only letter
+// field: its Paste fills the ten fields, its Undo puts them back. Arrow keys
+// walk every item but the separators: Undo, Cut, Copy, Paste.
+TEST_F(PasteTest, TheEditMenuPastesAndUndoesInALetterField) {
+  UseShell({.bases = {kNovosibirsk}});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(EnterPosition(kKazanPoint, kKazan));
+  ASSERT_TRUE(WaitStatus(kNotInstalled, kRed));
+  ASSERT_TRUE(ui::SetClipboardText(L"geo:55.025138,82.919444"));
+  auto choose = [&](int downs) {
+    ASSERT_TRUE(ui::Focus(Item(eLongVect)));
+    PostMessageW(Item(eLongVect), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Item(eLongVect)), -1);
+    ASSERT_TRUE(ui::WaitUntil(
+        [&] {
+          for (HWND top : ui::TopLevelWindows(viewer_.id()))
+            if (ui::ClassName(top) == L"#32768") return true;
+          return false;
+        },
+        5000))
+        << "no menu";
+    for (int i = 0; i < downs; ++i) ui::PressKey(VK_DOWN);
+    ui::PressKey(VK_RETURN);
+    ui::Settle(window_);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(choose(4));
+  EXPECT_TRUE(ShowsFields(Texts(kNovosibirskPoint)));
+  EXPECT_TRUE(WaitStatus(kInstalled, kBlue));
+  ASSERT_NO_FATAL_FAILURE(choose(1));
+  EXPECT_TRUE(ShowsFields(Texts(kKazanPoint)));
+  EXPECT_TRUE(WaitStatus(kNotInstalled, kRed));
+  ExpectNoMessage(200);
+}
+
 }  // namespace
 }  // namespace lokamir_tests
