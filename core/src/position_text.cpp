@@ -261,7 +261,21 @@ struct Outcome {
 
 class Reader {
  public:
-  explicit Reader(Text text) : t_(std::move(text)) {}
+  explicit Reader(Text text) : t_(std::move(text)), insideLongitudeFirstLink_(t_.size(), false) {
+    // Links of services that write the longitude first: only their own keys
+    // are read there, never a free-form pair that would take it for the
+    // latitude.
+    std::size_t from = 0;
+    while (from < t_.size()) {
+      while (from < t_.size() && IsBlank(t_[from])) ++from;
+      std::size_t to = from;
+      while (to < t_.size() && !IsBlank(t_[to])) ++to;
+      if (to > from && LongitudeFirstService(LinkAround(from)))
+        std::fill(insideLongitudeFirstLink_.begin() + static_cast<std::ptrdiff_t>(from),
+                  insideLongitudeFirstLink_.begin() + static_cast<std::ptrdiff_t>(to), true);
+      from = to;
+    }
+  }
 
   std::optional<EntryTexts> Find() {
     for (std::size_t p = 0; p < t_.size(); ++p) {
@@ -620,7 +634,7 @@ class Reader {
   Outcome FreePair(std::size_t p) const {
     const char32_t c = At(p);
     if (!IsDigit(c) && !IsMinus(c) && c != U'+' && !IsLetter(c)) return {};
-    if (!FreeStart(p)) return {};
+    if (!FreeStart(p) || insideLongitudeFirstLink_[p]) return {};
     // A pair written here whose values are out of range is not a position,
     // and no part of it starts one.
     std::size_t written = 0;
@@ -678,7 +692,7 @@ class Reader {
   }
 
   Outcome Labelled(std::size_t p) const {
-    if (!IsLetter(At(p))) return {};
+    if (!IsLetter(At(p)) || insideLongitudeFirstLink_[p]) return {};
     const auto first = Label(p);
     if (!first) return {};
     std::size_t written = 0;
@@ -736,7 +750,13 @@ class Reader {
     return LinkPair{a->first, b->first, b->second};
   }
 
-  // The run of non-blank characters around i: the link a key belongs to.
+  // Yandex and 2GIS write the longitude first.
+  static bool LongitudeFirstService(const std::u32string& link) {
+    return link.find(U"yandex.") != std::u32string::npos || link.find(U"2gis.") != std::u32string::npos;
+  }
+
+  // The run of non-blank characters around i, in lower case: the link a key
+  // belongs to.
   std::u32string LinkAround(std::size_t i) const {
     std::size_t from = i, to = i;
     while (from > 0 && !IsBlank(t_[from - 1])) --from;
@@ -748,7 +768,8 @@ class Reader {
 
   Outcome Link(std::size_t p) const {
     const char32_t c = LowerAt(p);
-    if (c != U'g' && c != U'q' && c != U'l' && c != U'p' && c != U'm' && c != U'#' && c != U'/') return {};
+    if (c != U'g' && c != U'q' && c != U'l' && c != U'p' && c != U'm' && c != U'w' && c != U'#' && c != U'/')
+      return {};
     const char32_t before = p > 0 ? t_[p - 1] : 0;
     const bool queryKey = before == U'?' || before == U'&' || before == U'#' || before == U';';
     struct Key {
@@ -761,6 +782,7 @@ class Reader {
         {U"query=", true, Key::Order::LatLon},        {U"ll=", true, Key::Order::GoogleOrYandex},
         {U"pt=", true, Key::Order::LonLat},           {U"m=", true, Key::Order::TwoGis},
         {U"#map=", false, Key::Order::OsmMap},        {U"/@", false, Key::Order::LatLon},
+        {U"whatshere[point]=", true, Key::Order::LonLat},
     };
     for (const Key& key : kKeys) {
       if (!WordAt(p, key.key)) continue;
@@ -769,10 +791,9 @@ class Reader {
       std::size_t i = p + key.key.size();
       bool lonFirst = key.order == Key::Order::LonLat;
       if (key.order == Key::Order::GoogleOrYandex) {
-        const std::u32string link = LinkAround(p);
-        lonFirst = link.find(U"yandex") != std::u32string::npos || link.find(U"ya.ru") != std::u32string::npos;
+        lonFirst = insideLongitudeFirstLink_[p];
       } else if (key.order == Key::Order::TwoGis) {
-        if (LinkAround(p).find(U"2gis") == std::u32string::npos) continue;
+        if (LinkAround(p).find(U"2gis.") == std::u32string::npos) continue;
         lonFirst = true;
       } else if (key.order == Key::Order::OsmMap) {
         // zoom/LAT/LON
@@ -860,6 +881,7 @@ class Reader {
   }
 
   Text t_;
+  std::vector<bool> insideLongitudeFirstLink_;
   std::size_t scan_ = 0;
   mutable std::map<std::size_t, std::vector<Coordinate>> readings_;
 };

@@ -121,8 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"https://www.openstreetmap.org/?mlat=55.025138&mlon=82.919444#map=16/55.0/82.9", kNovosibirsk},
         FindCase{"geo:55.025138,82.919444", kNovosibirsk},
         FindCase{"geo:55.025138,82.919444,120;u=35", kNovosibirsk},
+        FindCase{"https://yandex.ru/maps/?whatshere%5Bpoint%5D=82.919444%2C55.025138&whatshere%5Bzoom%5D=16",
+                 kNovosibirsk},
         // Out of range in the link's own order: not read again the other way.
-        FindCase{"https://yandex.ru/maps/?ll=10.5%2C95.5&z=16", "none"}));
+        FindCase{"https://yandex.ru/maps/?ll=10.5%2C95.5&z=16", "none"},
+        // A pair under a key not known in a longitude-first link is not read
+        // latitude first.
+        FindCase{"https://2gis.ru/novosibirsk/geo/82.919444%2C55.025138", "none"},
+        FindCase{"https://yandex.ru/maps/?mode=search&sll=82.919444%2C55.025138", "none"}));
 
 INSTANTIATE_TEST_SUITE_P(
     TrackerSentences, FindPositionTest,
