@@ -1,9 +1,10 @@
 # Shared by scripts/test and scripts/run: prerequisites, Xvfb, Wine clean-up.
 
 # x11-utils (xwininfo) and imagemagick (import) serve the run command's
-# screenshot; the rest builds and tests.
+# screenshot; libgeographiclib-dev is the native tests' oracle for reading
+# degrees, minutes and seconds; the rest builds and tests.
 TARNI_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-                wine wine64 xvfb wixl googletest imagemagick x11-utils)
+                wine wine64 xvfb wixl googletest imagemagick x11-utils libgeographiclib-dev)
 
 tarni_install_prerequisites() {
   local missing=()

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "EditCommands.h"
 #include "Pictures.h"
 #include "control_ids.h"
 #include "tarni/cities.h"
@@ -378,6 +379,7 @@ LRESULT CALLBACK TfMain::FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 }
 
 LRESULT TfMain::HandleField(HWND hwnd, Field field, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto result = HandlePasteAndUndo(hwnd, field, message, wParam, lParam)) return *result;
   switch (message) {
     case WM_GETDLGCODE:
       // Enter belongs to the field, not to the window's default button.
@@ -423,6 +425,7 @@ LRESULT CALLBACK TfMain::HemisphereProc(HWND hwnd, UINT message, WPARAM wParam, 
 }
 
 LRESULT TfMain::HandleHemisphere(HWND hwnd, Hemisphere which, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto result = HandlePasteAndUndo(hwnd, which, message, wParam, lParam)) return *result;
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -435,6 +438,74 @@ LRESULT TfMain::HandleHemisphere(HWND hwnd, Hemisphere which, UINT message, WPAR
       return 0;
   }
   return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+std::optional<LRESULT> TfMain::HandlePasteAndUndo(HWND hwnd, tarni::viewer::EntryField where, UINT message,
+                                                  WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KEYDOWN: {
+      // The keys themselves: the edit box pastes on Shift+Insert without a
+      // WM_PASTE, and a read-only one ignores Ctrl+V and Ctrl+Z.
+      const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+      if (GetKeyState(VK_MENU) < 0) break;
+      if ((control && wParam == 'V') || (shift && !control && wParam == VK_INSERT)) {
+        SendMessageW(hwnd, WM_PASTE, 0, 0);
+        return 0;
+      }
+      if (control && wParam == 'Z') {
+        SendMessageW(hwnd, WM_UNDO, 0, 0);
+        return 0;
+      }
+      break;
+    }
+    case WM_CHAR:
+      // Ctrl+V and Ctrl+Z as characters: their keys were handled above.
+      if (wParam == 0x16 || wParam == 0x1A) return 0;
+      break;
+    case WM_PASTE:
+      if (presenter_.PasteText(where, Narrow(ClipboardText(hwnd_)))) return 0;
+      break;  // the edit box's own paste, with its length limit
+    case WM_UNDO:
+    case EM_UNDO:
+      if (presenter_.Undo(where)) return TRUE;
+      break;
+    case EM_CANUNDO:
+      if (presenter_.CanUndo()) return TRUE;
+      break;
+    case WM_CONTEXTMENU:
+      ShowFieldMenu(hwnd, lParam);
+      return 0;
+  }
+  return std::nullopt;
+}
+
+void TfMain::ShowFieldMenu(HWND hwnd, LPARAM lParam) {
+  if (presenter_.Busy()) return;
+  // Like the edit box's own menu, it acts on the field it was opened on; the
+  // field left runs its exit handling first, and a text there that is not a
+  // number keeps the focus and opens no menu.
+  if (GetFocus() != hwnd) {
+    SetFocus(hwnd);
+    if (!RunPendingExit() || GetFocus() != hwnd) return;
+  }
+  POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  if (lParam == -1) {  // from the keyboard: below the field
+    RECT frame = {};
+    GetWindowRect(hwnd, &frame);
+    at = {frame.left, frame.bottom};
+  }
+  DWORD start = 0, end = 0;
+  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const bool editable = !(GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_READONLY);
+  const bool selection = start != end;
+  EditMenuState state;
+  state.undo = presenter_.CanUndo() || (editable && SendMessageW(hwnd, EM_CANUNDO, 0, 0));
+  state.cut = editable && selection;
+  state.copy = selection;
+  state.paste = IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
+  state.clear = editable && selection;
+  state.selectAll = GetWindowTextLengthW(hwnd) > 0;
+  ShowEditMenu(hwnd, at, state);
 }
 
 std::string TfMain::FieldText(Field field) const { return Narrow(WindowText(fields_[IndexOf(field)])); }
@@ -456,6 +527,10 @@ std::string TfMain::HemisphereText(Hemisphere which) const {
 
 void TfMain::SetHemisphereText(Hemisphere which, const std::string& text) {
   SetWindowTextW(which == Hemisphere::Latitude ? latVect_ : longVect_, Widen(text).c_str());
+}
+
+void TfMain::SelectHemisphereText(Hemisphere which) {
+  SendMessageW(which == Hemisphere::Latitude ? latVect_ : longVect_, EM_SETSEL, 0, -1);
 }
 
 void TfMain::SetCityNameText(const std::string& text) { SetWindowTextW(cityName_, Widen(text).c_str()); }

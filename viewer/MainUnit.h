@@ -39,6 +39,7 @@ class TfMain final : public tarni::viewer::ViewerView {
   void SelectAll(tarni::Field field) override;
   std::string HemisphereText(tarni::viewer::Hemisphere which) const override;
   void SetHemisphereText(tarni::viewer::Hemisphere which, const std::string& text) override;
+  void SelectHemisphereText(tarni::viewer::Hemisphere which) override;
   void SetCityNameText(const std::string& text) override;
   void SetStatusCaption(const std::string& text) override;
   void SetStatusColour(tarni::viewer::StatusColour colour) override;
@@ -55,6 +56,11 @@ class TfMain final : public tarni::viewer::ViewerView {
   LRESULT HandleField(HWND hwnd, tarni::Field field, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleHemisphere(HWND hwnd, tarni::viewer::Hemisphere which, UINT message, WPARAM wParam,
                            LPARAM lParam);
+  // Paste, undo and the edit menu in any of the ten entry fields; nothing
+  // when the message is not one of them.
+  std::optional<LRESULT> HandlePasteAndUndo(HWND hwnd, tarni::viewer::EntryField where, UINT message,
+                                            WPARAM wParam, LPARAM lParam);
+  void ShowFieldMenu(HWND hwnd, LPARAM lParam);
 
   void CreateControls();
   void FormCreate();

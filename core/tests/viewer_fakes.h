@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,6 +12,16 @@
 
 #include "tarni/cities.h"
 #include "tarni/viewer/presenter.h"
+
+namespace tarni {
+// The ten texts in a failure message.
+inline void PrintTo(const EntryTexts& e, std::ostream* out) {
+  *out << e.latitude.degrees << ' ' << e.latitude.minutes << ' ' << e.latitude.seconds << ' '
+       << e.latitude.hundredths << ' ' << e.latitudeLetter << " / " << e.longitude.degrees << ' '
+       << e.longitude.minutes << ' ' << e.longitude.seconds << ' ' << e.longitude.hundredths << ' '
+       << e.longitudeLetter;
+}
+}  // namespace tarni
 
 namespace tarni::viewer::testing {
 
@@ -24,14 +35,17 @@ class FakeView : public ViewerView {
   bool pageMode = false;
   std::optional<Field> focused = Field::LatitudeDegree;
   std::optional<Field> selectedAll;
+  std::optional<Hemisphere> selectedHemisphere;
   std::vector<std::string> messages;
   int cityNameWrites = 0;
+  int statusWrites = 0;
 
   std::string FieldText(Field field) const override { return entry[field]; }
   void SetFieldText(Field field, const std::string& text) override { entry[field] = text; }
   // Like Windows: the field losing the focus gets its exit handling.
   void FocusField(Field field) override { MoveFocus(field); }
   void SelectAll(Field field) override { selectedAll = field; }
+  void SelectHemisphereText(Hemisphere which) override { selectedHemisphere = which; }
   std::string HemisphereText(Hemisphere which) const override {
     return which == Hemisphere::Latitude ? entry.latitudeLetter : entry.longitudeLetter;
   }
@@ -42,7 +56,10 @@ class FakeView : public ViewerView {
     cityName = text;
     ++cityNameWrites;
   }
-  void SetStatusCaption(const std::string& text) override { statusCaption = text; }
+  void SetStatusCaption(const std::string& text) override {
+    statusCaption = text;
+    ++statusWrites;
+  }
   void SetStatusColour(StatusColour colour) override { statusColour = colour; }
   bool MapPageMode() const override { return pageMode; }
   // Like a modal message box: it takes the focus while it is up and gives it

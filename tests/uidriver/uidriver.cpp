@@ -2,6 +2,7 @@
 #include "uidriver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <map>
 #include <utility>
@@ -435,6 +436,28 @@ std::pair<DWORD, DWORD> Selection(HWND edit) {
   start = LOWORD(ignored);
   end = HIWORD(ignored);
   return {start, end};
+}
+
+// ---------------------------------------------------------------- clipboard
+
+bool SetClipboardText(const std::wstring& text) {
+  // The program under test may hold the clipboard for a moment.
+  if (!WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 2000)) return false;
+  bool done = false;
+  if (EmptyClipboard()) {
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+      if (void* data = GlobalLock(memory)) {
+        memcpy(data, text.c_str(), bytes);
+        GlobalUnlock(memory);
+        // The clipboard owns the memory once it has taken it.
+        done = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+      }
+      if (!done) GlobalFree(memory);
+    }
+  }
+  CloseClipboard();
+  return done;
 }
 
 // ------------------------------------------------------------ message boxes

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "build_path.h"
+#include "tarni/win/text.h"
 #include "uidriver.h"
 
 namespace ui = tarni::uidriver;
@@ -26,6 +27,14 @@ class DriverTest : public ::testing::Test {
   ui::Process app_;
   HWND window_ = nullptr;
 };
+
+TEST_F(DriverTest, PutsTextOnTheClipboardForTheProgramToPaste) {
+  ASSERT_TRUE(ui::SetClipboardText(L"55°01′ Ю"));
+  ASSERT_TRUE(ui::Focus(Item(10)));
+  ui::PressKey('V', ui::kControl);
+  EXPECT_TRUE(ui::WaitUntil([&] { return ui::Text(Item(10)) == L"55°01′ Ю"; }, 3000))
+      << "the field shows \"" << tarni::win::Narrow(ui::Text(Item(10))) << "\"";
+}
 
 TEST_F(DriverTest, TypesTextAndMovesTheFocusWithTab) {
   ASSERT_TRUE(ui::TypeInto(Item(10), L"12+3 ab"));

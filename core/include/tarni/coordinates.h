@@ -62,6 +62,7 @@ std::string ToggleLongitudeLetter(std::string_view letter);
 // hundredths.
 struct CoordinateTexts {
   std::string degrees, minutes, seconds, hundredths;
+  bool operator==(const CoordinateTexts&) const = default;
 };
 // Unsigned decimal degrees; nothing when a text is not a decimal number.
 std::optional<double> CoordinateMagnitude(const CoordinateTexts& texts);
@@ -74,6 +75,7 @@ struct EntryTexts {
   static EntryTexts Initial();
   std::string& operator[](Field field);
   const std::string& operator[](Field field) const;
+  bool operator==(const EntryTexts&) const = default;
 };
 
 struct Magnitudes {

@@ -2,8 +2,11 @@
 // three ways of showing the position.
 #include "tarni/viewer/presenter.h"
 
+#include <utility>
+
 #include "tarni/cities.h"
 #include "tarni/formats.h"
+#include "tarni/position_text.h"
 
 namespace tarni::viewer {
 
@@ -124,6 +127,51 @@ std::string ViewerPresenter::RefreshCityStatus() {
     view_.SetStatusCaption(kNotInstalledText);
   }
   return city;
+}
+
+void ViewerPresenter::WriteEntry(const EntryTexts& entry) {
+  for (Field field : kAllFields) view_.SetFieldText(field, entry[field]);
+  view_.SetHemisphereText(Hemisphere::Latitude, entry.latitudeLetter);
+  view_.SetHemisphereText(Hemisphere::Longitude, entry.longitudeLetter);
+}
+
+void ViewerPresenter::SelectText(EntryField where) {
+  if (const Field* field = std::get_if<Field>(&where)) {
+    view_.SelectAll(*field);
+  } else {
+    view_.SelectHemisphereText(std::get<Hemisphere>(where));
+  }
+}
+
+bool ViewerPresenter::PasteText(EntryField where, const std::string& text) {
+  if (inMessage_) return false;
+  const auto position = FindPosition(text);
+  if (!position) return false;
+  pasteStep_ = PasteStep{ReadEntry(), *position};
+  WriteEntry(*position);
+  view_.SetCityNameText(RefreshCityStatus());
+  SelectText(where);
+  return true;
+}
+
+bool ViewerPresenter::CanUndo() const { return pasteStep_ && ReadEntry() == pasteStep_->pasted; }
+
+bool ViewerPresenter::Undo(EntryField where) {
+  if (inMessage_ || !CanUndo()) return false;
+  const EntryTexts before = std::move(pasteStep_->before);
+  pasteStep_.reset();
+  WriteEntry(before);
+  if (SignedCoordinate(before)) {
+    view_.SetCityNameText(RefreshCityStatus());
+  } else {
+    // A field held a text that was not yet a number when the paste came:
+    // it is back, and takes the usual error path when the field is left.
+    // No box now, and no city for it.
+    view_.SetCityNameText({});
+    view_.SetStatusCaption({});
+  }
+  SelectText(where);
+  return true;
 }
 
 void ViewerPresenter::bbFindClick() {

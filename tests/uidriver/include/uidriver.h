@@ -117,6 +117,10 @@ bool SetChecked(HWND checkBox, bool checked);
 // Selection of an edit box (EM_GETSEL): start and end.
 std::pair<DWORD, DWORD> Selection(HWND edit);
 
+// Clipboard. Puts Unicode text on it, as another program's Copy would;
+// false when the clipboard could not be opened or written.
+bool SetClipboardText(const std::wstring& text);
+
 // Message boxes (top-level dialogs, class "#32770", of the target process).
 enum class Icon { kNone, kError, kWarning, kInformation, kQuestion, kUnknown };
 struct MessageBoxInfo {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "tarni/coordinates.h"
 
@@ -14,6 +15,9 @@ namespace tarni::viewer {
 
 // The two hemisphere fields.
 enum class Hemisphere { Latitude, Longitude };
+
+// One of the ten entry fields: a numeric field or a hemisphere field.
+using EntryField = std::variant<Field, Hemisphere>;
 
 // Colour of the base status caption.
 enum class StatusColour { Blue, Red };
@@ -30,6 +34,7 @@ class ViewerView {
   virtual void SelectAll(Field field) = 0;
   virtual std::string HemisphereText(Hemisphere which) const = 0;
   virtual void SetHemisphereText(Hemisphere which, const std::string& text) = 0;
+  virtual void SelectHemisphereText(Hemisphere which) = 0;
   virtual void SetCityNameText(const std::string& text) = 0;
   // lSetuping.
   virtual void SetStatusCaption(const std::string& text) = 0;
@@ -114,6 +119,21 @@ class ViewerPresenter {
   // text for eCityName (empty when the fields do not form a coordinate).
   std::string RefreshCityStatus();
 
+  // A paste (Ctrl+V, Shift+Insert, the context menu) in one of the ten
+  // fields, with the clipboard's text. When the text holds a whole position,
+  // the ten fields show it, the city is refreshed once and the pasted-in
+  // field's text is selected: true. Otherwise nothing changes and the window
+  // pastes as usual: false.
+  bool PasteText(EntryField where, const std::string& text);
+  // Whether an undo now is the presenter's: the ten fields still show what
+  // the last whole-position paste put there.
+  bool CanUndo() const;
+  // An undo (Ctrl+Z, the context menu) in one of the ten fields. Right after
+  // a whole-position paste it puts the ten fields back as they were,
+  // refreshes the city and selects the field's text: true. Otherwise false,
+  // and the window undoes as usual.
+  bool Undo(EntryField where);
+
   void bbFindClick();
   void bbFindGoogleClick();
   void bbFindGoogleMapClick();
@@ -133,6 +153,8 @@ class ViewerPresenter {
   void ShowMessage(const std::string& text);
   // Normalises a field; on failure runs the error path and returns false.
   bool Normalise(Field field);
+  void WriteEntry(const EntryTexts& entry);
+  void SelectText(EntryField where);
 
   ViewerView& view_;
   ViewerPlatform& platform_;
@@ -141,6 +163,12 @@ class ViewerPresenter {
   // the focus back): the focus moves that this causes must not run a field's
   // exit handling again.
   bool inMessage_ = false;
+  // The one undo step of a whole-position paste: the fields before it and
+  // what it wrote.
+  struct PasteStep {
+    EntryTexts before, pasted;
+  };
+  std::optional<PasteStep> pasteStep_;
 };
 
 }  // namespace tarni::viewer

@@ -1,0 +1,26 @@
+// What the entry fields share with any edit box: the clipboard's text and
+// the edit menu. The menu is the window's own so that Undo and Paste follow
+// the viewer's rules (a whole-position paste can be undone, and pasted into
+// the read-only letter fields), which the edit box's built-in menu does not
+// ask about.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace lokamir {
+
+// The clipboard's Unicode text; empty when it holds none or cannot be opened.
+std::wstring ClipboardText(HWND owner);
+
+// Which commands of the edit menu can be chosen.
+struct EditMenuState {
+  bool undo = false, cut = false, copy = false, paste = false, clear = false, selectAll = false;
+};
+
+// Shows the edit menu at `at` (screen coordinates) and sends the chosen
+// command to `edit` as the edit box's own menu does: WM_UNDO, WM_CUT,
+// WM_COPY, WM_PASTE, WM_CLEAR, or EM_SETSEL for the whole text.
+void ShowEditMenu(HWND edit, POINT at, const EditMenuState& state);
+
+}  // namespace lokamir
