@@ -8,10 +8,15 @@
 // of class "TarniStandinShell" and ends when that window is closed, or after
 // TARNI_STANDIN_SHELL_MS milliseconds (default 20000), so that it never
 // outlives a test.
+//
+// Started by COM ("-Embedding") it is the shell class's local server instead
+// (local_server.h) and shows no window.
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "local_server.h"
 
 namespace {
 
@@ -62,6 +67,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   Record(std::wstring(L"start ") + GetCommandLineW());
+  if (standin::StartedByCom(GetCommandLineW())) {
+    const int code = standin::ServeShellClass();
+    Record(L"end");
+    return code;
+  }
   WNDCLASSW wc{};
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
