@@ -233,6 +233,7 @@ TEST_F(JourneyTest, FromTheDiscToTheMap) {
 
   TypePosition(kTomsk, L"Томск");
   EXPECT_EQ("Не установлен", Narrow(ViewerText(kStatus)));
+  EXPECT_TRUE(ui::ShowsColour(ui::Control(viewerWindow_, kStatus), RGB(255, 0, 0))) << "the status is not red";
 
   // "  ДубльГис  " at Новосибирск: the shell's map comes to the point and
   // the handoff file beside the plug-in library holds the position.
