@@ -81,7 +81,9 @@ std::wstring Describe(IUnknown* object) {
 // Reference counting, the live count, the release log and the log of calls
 // to methods the viewer must not use, shared by all stand-in objects, each
 // serving one interface. IUnknown and the private interface are answered
-// here; a class that also answers its interface's own IID says so in Offer.
+// here, the object's own interface through Offer (by its identifier in
+// standin_iids.h, which COM asks for when it carries the object to another
+// process); a class that may withhold its interface overrides Offer.
 template <typename Interface>
 class Object : public Interface, public IStandInObject {
  public:
