@@ -249,6 +249,13 @@ TEST_F(JourneyTest, FromTheDiscToTheMap) {
 
   ui::Click(ui::Control(viewerWindow_, kClose));
   EXPECT_TRUE(viewer.WaitForExit(10000)) << "the viewer did not close";
+  // Across the process boundary too, every object the viewer obtained was
+  // released exactly once.
+  const std::wstring calls = ShellCalls();
+  EXPECT_EQ(std::wstring::npos, calls.find(L"ERROR")) << Narrow(calls);
+  const size_t lastLine = calls.find_last_of(L'\n', calls.size() >= 2 ? calls.size() - 2 : 0);
+  EXPECT_NE(std::wstring::npos, calls.find(L"[live 0]", lastLine == std::wstring::npos ? 0 : lastLine))
+      << "the shell still holds objects after the viewer closed:\n" << Narrow(calls);
 
   // A second deployment over the first replaces every file, Tarni.bin too.
   installer_.Click(tarni::test::kSetupGPS);
