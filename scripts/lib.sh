@@ -2,9 +2,13 @@
 
 # x11-utils (xwininfo) and imagemagick (import) serve the run command's
 # screenshot; libgeographiclib-dev is the native tests' oracle for reading
-# degrees, minutes and seconds; the rest builds and tests.
-TARNI_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-                wine wine64 xvfb wixl googletest imagemagick x11-utils libgeographiclib-dev)
+# degrees, minutes and seconds; mingw-w64-tools (widl) builds the stand-in
+# shell's type library; xorriso makes the install medium's image, osslsigncode
+# signs its programs and openssl makes the signing test's throw-away
+# certificate; the rest builds and tests.
+TARNI_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
+                wine wine64 xvfb wixl googletest imagemagick x11-utils libgeographiclib-dev
+                xorriso osslsigncode openssl)
 
 tarni_install_prerequisites() {
   local missing=()
@@ -48,4 +52,27 @@ tarni_stop_xvfb() {
 tarni_stop_wine() {
   [ -d "$1" ] && WINEPREFIX="$1" wineserver -k >/dev/null 2>&1
   return 0
+}
+
+# Extracts the install medium's ISO image through its Joliet names (the names
+# Windows shows) into a folder with read-only files, and maps that folder as a
+# CD-ROM drive of the Wine prefix: the first free letter from D:, printed.
+# The prefix's processes are ended afterwards, so that the next program sees
+# the drive's type.
+#   tarni_map_disc <wine-run> <prefix> <image> <folder>
+tarni_map_disc() {
+  local run="$1" prefix="$2" image="$3" folder="$4" letter drive=""
+  [ -d "$folder" ] && chmod -R u+w "$folder" && rm -rf "$folder"
+  xorriso -osirrox on -rockridge off -joliet on -indev "$image" -extract / "$folder" >/dev/null 2>&1 || return 1
+  chmod -R a-w "$folder"
+  TARNI_WINEPREFIX="$prefix" "$run" cmd /c exit 0 >/dev/null 2>&1
+  for letter in d e f g h i j k l m n o p q r s t u v w x y; do
+    [ -e "$prefix/dosdevices/$letter:" ] || [ -L "$prefix/dosdevices/$letter:" ] || { drive="$letter"; break; }
+  done
+  [ -n "$drive" ] || return 1
+  ln -s "$folder" "$prefix/dosdevices/$drive:"
+  TARNI_WINEPREFIX="$prefix" "$run" reg add 'HKLM\Software\Wine\Drives' /v "$drive:" /d cdrom /f >/dev/null 2>&1
+  WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1
+  WINEPREFIX="$prefix" wineserver -w >/dev/null 2>&1
+  echo "${drive^^}:"
 }

@@ -8,10 +8,15 @@
 // of class "TarniStandinShell" and ends when that window is closed, or after
 // TARNI_STANDIN_SHELL_MS milliseconds (default 20000), so that it never
 // outlives a test.
+//
+// Started by COM ("-Embedding") it is the shell class's local server instead
+// (local_server.h) and shows no window.
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "local_server.h"
 
 namespace {
 
@@ -65,6 +70,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   wchar_t folder[MAX_PATH * 4] = L"";
   GetCurrentDirectoryW(static_cast<DWORD>(std::size(folder)), folder);
   Record(std::wstring(L"folder ") + folder);
+  if (standin::StartedByCom(GetCommandLineW())) {
+    const int code = standin::ServeShellClass();
+    Record(L"end");
+    return code;
+  }
   WNDCLASSW wc{};
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;

@@ -1,0 +1,122 @@
+// The stand-in shell as a COM local server. Its bases are what the stand-in
+// city packages installed: every "*.txt" file in "<Program Files>\Tarni
+// Stand-in Bases" holds one base name (UTF-8), listed in file name order. Its
+// calls are logged to "standin_shell_calls.log" beside the executable, in the
+// stand-in map shell's log format (tests/mapshell/README.md).
+#include "local_server.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "GrymCore_TLB.h"
+#include "shell_objects.h"
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
+
+namespace standin {
+namespace {
+
+// How long the server waits for its first object, and how long it stays up
+// once no object is alive (the viewer connects afresh for each operation).
+constexpr ULONGLONG kFirstConnectionMs = 30000;
+constexpr ULONGLONG kIdleMs = 30000;
+constexpr UINT_PTR kIdleTimer = 1;
+
+std::wstring OwnFolder() {
+  wchar_t path[MAX_PATH * 4];
+  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  std::wstring folder(path, n);
+  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
+}
+
+std::wstring BasesFolder() {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, path);
+  return std::wstring(path) + L"\\Tarni Stand-in Bases\\";
+}
+
+std::wstring FirstLine(const std::wstring& path) {
+  tarni::win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+  if (!file) return {};
+  char buffer[1024];
+  DWORD read = 0;
+  if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) return {};
+  std::string text(buffer, read);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  text = text.substr(0, text.find_first_of("\r\n"));
+  return tarni::win::Widen(text);
+}
+
+std::vector<std::wstring> InstalledBases() {
+  const std::wstring folder = BasesFolder();
+  std::vector<std::wstring> files;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"*.txt").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::wstring> bases;
+  for (const std::wstring& file : files) {
+    std::wstring name = FirstLine(folder + file);
+    if (!name.empty() && std::find(bases.begin(), bases.end(), name) == bases.end()) bases.push_back(std::move(name));
+  }
+  return bases;
+}
+
+std::shared_ptr<const Config> LoadInstalled() {
+  Config config;
+  config.bases = InstalledBases();
+  config.logPath = OwnFolder() + L"standin_shell_calls.log";
+  return std::make_shared<const Config>(std::move(config));
+}
+
+}  // namespace
+
+bool StartedByCom(const std::wstring& commandLine) {
+  std::wstring lower = commandLine;
+  CharLowerW(lower.data());
+  return lower.find(L"-embedding") != std::wstring::npos || lower.find(L"/embedding") != std::wstring::npos;
+}
+
+int ServeShellClass() {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+  int code = 1;
+  if (IClassFactory* factory = NewClassFactory(LoadInstalled)) {
+    DWORD cookie = 0;
+    if (SUCCEEDED(CoRegisterClassObject(grym::CLSID_ShellApplication, factory, CLSCTX_LOCAL_SERVER,
+                                        REGCLS_MULTIPLEUSE, &cookie))) {
+      // Calls arrive as messages of this apartment; a thread timer checks
+      // whether the server is still needed.
+      SetTimer(nullptr, kIdleTimer, 250, nullptr);
+      const ULONGLONG started = GetTickCount64();
+      ULONGLONG lastBusy = 0;
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr) {
+          const ULONGLONG now = GetTickCount64();
+          if (LiveObjects() > 0) lastBusy = now;
+          const bool idle = lastBusy == 0 ? now - started > kFirstConnectionMs : now - lastBusy > kIdleMs;
+          if (idle && LiveObjects() == 0) break;
+          continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      CoRevokeClassObject(cookie);
+      code = 0;
+    }
+    factory->Release();
+  }
+  CoUninitialize();
+  return code;
+}
+
+}  // namespace standin

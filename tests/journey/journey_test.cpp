@@ -1,0 +1,270 @@
+// One journey from the install disc to the map, as a user walks it, in a
+// fresh Wine prefix (run_journey.sh makes it, extracts the medium's ISO image
+// and maps it as a CD-ROM drive with read-only files; the drive comes in
+// TARNI_JOURNEY_DRIVE, e.g. "D:").
+//
+// Installer.exe from the disc installs the stand-in shell from the shell
+// package, then the ticked bases (one on the disc, one missing), then deploys
+// the viewer; the viewer started from the desktop shortcut's target finds the
+// base that the city package installed through the installed shell (a COM
+// local server), and "  ДубльГис  " brings the shell's map to the point and
+// rewrites Tarni.bin beside the plug-in library. Nothing is set by hand
+// between the steps.
+#include <windows.h>
+#include <msi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "installer_driver.h"
+#include "tarni/coordinates.h"
+#include "tarni/formats.h"
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
+#include "uidriver.h"
+
+namespace {
+
+namespace ui = tarni::uidriver;
+using namespace std::chrono_literals;
+using Microsoft::WRL::ComPtr;
+using tarni::test::InstallerApp;
+using tarni::win::Narrow;
+
+// The installer's window contract (tests/installer/installer_driver.h) and
+// the boxes of this journey.
+constexpr int kNovosibirskBox = tarni::test::kFirstCityBox + 12;
+constexpr int kTomskBox = tarni::test::kFirstCityBox + 18;
+constexpr wchar_t kShellProduct[] = L"{52FFD91A-7997-4ACF-BEEC-FBD49ED4BF74}";
+constexpr wchar_t kNovosibirskProduct[] = L"{8B6FFB45-EBB5-49CE-8F3F-091BCAAB2D51}";
+
+// The viewer's window contract (viewer/control_ids.h).
+constexpr wchar_t kViewerClass[] = L"TfMain";
+constexpr wchar_t kViewerTitle[] = L"TarniGPS";
+constexpr int kFirstLatitudeField = 101;   // degrees, minutes, seconds, hundredths
+constexpr int kFirstLongitudeField = 105;  // the same for the longitude
+constexpr int kCityName = 111;
+constexpr int kStatus = 112;
+constexpr int kFind = 113;
+constexpr int kClose = 117;
+
+struct Position {
+  std::array<const wchar_t*, 4> lat, lon;
+};
+// 55° 01′ 30.50″ N, 82° 55′ 10.00″ E: Новосибирск, whose base is on the disc.
+constexpr Position kNovosibirsk{{L"55", L"01", L"30", L"50"}, {L"082", L"55", L"10", L"00"}};
+// 56° 30′ N, 85° 00′ E: Томск, whose base is not on the disc.
+constexpr Position kTomsk{{L"56", L"30", L"00", L"00"}, {L"085", L"00", L"00", L"00"}};
+
+std::wstring Environment(const wchar_t* name) {
+  wchar_t value[512] = {};
+  const DWORD n = GetEnvironmentVariableW(name, value, static_cast<DWORD>(std::size(value)));
+  return n > 0 && n < std::size(value) ? std::wstring(value, n) : std::wstring();
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+  tarni::win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+  if (!file) return {};
+  std::string content;
+  char buffer[65536];
+  DWORD read = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
+  return content;
+}
+
+std::string Bytes(const std::array<std::uint8_t, 16>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Tarni.bin as the viewer writes it for a position.
+std::string HandoffFor(const Position& p) {
+  const auto lat = tarni::CoordinateMagnitude({Narrow(p.lat[0]), Narrow(p.lat[1]), Narrow(p.lat[2]), Narrow(p.lat[3])});
+  const auto lon = tarni::CoordinateMagnitude({Narrow(p.lon[0]), Narrow(p.lon[1]), Narrow(p.lon[2]), Narrow(p.lon[3])});
+  return lat && lon ? Bytes(tarni::HandoffFileContent(*lon, *lat)) : std::string();
+}
+
+std::wstring SpecialFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return std::wstring(path) + L"\\";
+}
+
+struct Shortcut {
+  std::wstring target, description;
+};
+
+std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
+  tarni::win::ComApartment apartment(COINIT_APARTMENTTHREADED);
+  ComPtr<IShellLinkW> link;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return std::nullopt;
+  ComPtr<IPersistFile> file;
+  if (FAILED(link.As(&file)) || FAILED(file->Load(path.c_str(), STGM_READ))) return std::nullopt;
+  Shortcut shortcut;
+  wchar_t text[MAX_PATH * 2] = {};
+  if (SUCCEEDED(link->GetPath(text, static_cast<int>(std::size(text)), nullptr, SLGP_RAWPATH))) shortcut.target = text;
+  text[0] = 0;
+  if (SUCCEEDED(link->GetDescription(text, static_cast<int>(std::size(text))))) shortcut.description = text;
+  return shortcut;
+}
+
+class JourneyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::wstring drive = Environment(L"TARNI_JOURNEY_DRIVE");
+    ASSERT_FALSE(drive.empty()) << "TARNI_JOURNEY_DRIVE is not set: run this test through run_journey.sh";
+    disc_ = drive + L"\\";
+    shellFolder_ = SpecialFolder(CSIDL_PROGRAM_FILES) + L"Tarni Stand-in Shell\\";
+    viewerFolder_ = shellFolder_ + L"Plugins\\Tarni Ostrel\\";
+  }
+  void TearDown() override {
+    if (HasFailure()) ui::SaveScreenshot(Environment(L"TARNI_JOURNEY_SCREENSHOT"));
+  }
+
+  // Expects one message box of the installer with `text`, and presses OK.
+  void ExpectInstallerMessage(const std::wstring& text, std::chrono::milliseconds timeout) {
+    auto box = installer_.WaitMessageBox(timeout);
+    ASSERT_TRUE(box) << "no message box; expected: " << Narrow(text);
+    EXPECT_EQ(Narrow(text), Narrow(box->text));
+    EXPECT_EQ(Narrow(tarni::test::kInstallerCaption), Narrow(box->caption));
+    EXPECT_TRUE(tarni::test::PressOk(box->window));
+  }
+
+  void Tick(int box) {
+    installer_.Click(box);
+    ASSERT_TRUE(ui::WaitUntil([&] { return installer_.Checked(box); }, 5000));
+  }
+
+  // Types the position into the viewer's fields key by key and presses
+  // Enter in the last one; waits until the city's name shows.
+  void TypePosition(const Position& p, const std::wstring& city) {
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(ui::TypeInto(ui::Control(viewerWindow_, kFirstLatitudeField + i), p.lat[i]));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(ui::TypeInto(ui::Control(viewerWindow_, kFirstLongitudeField + i), p.lon[i]));
+    ui::PressKey(VK_RETURN);
+    ASSERT_TRUE(ui::WaitUntil([&] { return ViewerText(kCityName) == city; }, 10000))
+        << "the city shows \"" << Narrow(ViewerText(kCityName)) << "\", expected \"" << Narrow(city) << "\"";
+    ui::Settle(viewerWindow_);
+  }
+  std::wstring ViewerText(int id) const { return ui::Text(ui::Control(viewerWindow_, id)); }
+
+  std::wstring ShellCalls() const {
+    return tarni::win::Widen(ReadWholeFile(shellFolder_ + L"standin_shell_calls.log"));
+  }
+
+  std::wstring disc_, shellFolder_, viewerFolder_;
+  InstallerApp installer_;
+  HWND viewerWindow_ = nullptr;
+};
+
+TEST_F(JourneyTest, FromTheDiscToTheMap) {
+  // The disc as Windows sees it: a CD-ROM drive with read-only files, and
+  // its ready-made Tarni.bin at the medium's documented default position.
+  ASSERT_EQ(static_cast<UINT>(DRIVE_CDROM), GetDriveTypeW(disc_.c_str()));
+  const DWORD attributes = GetFileAttributesW((disc_ + L"ZERIrededez\\Lokamir.exe").c_str());
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, attributes);
+  EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+  const std::string discHandoff = ReadWholeFile(disc_ + L"ZERIrededez\\Tarni.bin");
+  EXPECT_EQ(HandoffFor({{L"55", L"45", L"00", L"00"}, {L"37", L"30", L"00", L"00"}}), discHandoff);
+
+  // Installer.exe started from the disc, as AutoPlay or a double click does.
+  ASSERT_TRUE(installer_.Start(disc_ + L"Installer.exe", disc_)) << Narrow(installer_.error());
+
+  // The shell: Windows Installer runs the disc's shell package, then the
+  // installer starts the installed shell; the user closes it.
+  installer_.Click(tarni::test::kSetupGISCore);
+  HWND shell = nullptr;
+  ASSERT_TRUE(ui::WaitUntil([&] { return (shell = FindWindowW(L"TarniStandinShell", nullptr)) != nullptr; }, 90000))
+      << "the installed shell was not started";
+  EXPECT_TRUE(MsiQueryProductStateW(kShellProduct) == INSTALLSTATE_DEFAULT);
+  PostMessageW(shell, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(ui::WaitUntil([&] { return !IsWindow(shell) && IsWindowEnabled(installer_.window()); }, 15000))
+      << "the installer did not come back after the shell was closed";
+
+  // Two cities: Новосибирск, whose package is on the disc, and Томск, whose
+  // is not. The pass installs the one and reports the other.
+  Tick(kNovosibirskBox);
+  Tick(kTomskBox);
+  installer_.Click(tarni::test::kSetupBase);
+  ExpectInstallerMessage(L"Базы города Томск нет в каталоге", 120s);
+  ASSERT_TRUE(ui::WaitUntil([&] { return !installer_.Checked(kNovosibirskBox) && !installer_.Checked(kTomskBox); },
+                            10000));
+  EXPECT_TRUE(MsiQueryProductStateW(kNovosibirskProduct) == INSTALLSTATE_DEFAULT);
+
+  // The viewer with the plug-in, and the desktop shortcut.
+  installer_.Click(tarni::test::kSetupGPS);
+  ExpectInstallerMessage(L"Программа GPS навигации установлена", 30s);
+  const std::wstring pluginFolder = shellFolder_ + L"Plugins\\";
+  EXPECT_EQ(ReadWholeFile(disc_ + L"ZERIrededez\\Markolin.dgxpi"), ReadWholeFile(pluginFolder + L"Markolin.dgxpi"));
+  for (const wchar_t* file : {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png"}) {
+    const std::string copied = ReadWholeFile(viewerFolder_ + file);
+    EXPECT_FALSE(copied.empty()) << Narrow(file);
+    EXPECT_EQ(ReadWholeFile(disc_ + L"ZERIrededez\\" + file), copied) << Narrow(file);
+  }
+  const auto shortcut = ReadShortcut(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + L"TarniGPS.lnk");
+  ASSERT_TRUE(shortcut) << "no desktop shortcut TarniGPS.lnk";
+  EXPECT_EQ(0, _wcsicmp((viewerFolder_ + L"Lokamir.exe").c_str(), shortcut->target.c_str()))
+      << Narrow(shortcut->target);
+  EXPECT_EQ("Программа для определения положения по GPS координатам", Narrow(shortcut->description));
+
+  // The viewer, started from the shortcut's target, reads the installed
+  // bases from the installed shell, which COM starts as its local server.
+  ui::LaunchOptions fromShortcut;
+  fromShortcut.workingFolder = viewerFolder_;
+  ui::Process viewer = ui::Launch(shortcut->target, fromShortcut);
+  ASSERT_TRUE(viewer) << "the viewer did not start: " << GetLastError();
+  viewerWindow_ = ui::WaitForWindow(viewer.id(), kViewerClass, kViewerTitle, 30000);
+  ASSERT_NE(nullptr, viewerWindow_);
+  EXPECT_NE(std::wstring::npos, ShellCalls().find(L"enumerator.1 ->\"Новосибирск\""))
+      << "the shell did not list the installed base:\n" << Narrow(ShellCalls());
+  EXPECT_NE(std::string::npos, ReadWholeFile(shellFolder_ + L"standin_shell.log").find("-Embedding"))
+      << "the installed shell was not started by COM";
+
+  TypePosition(kNovosibirsk, L"Новосибирск");
+  EXPECT_EQ("Установлен", Narrow(ViewerText(kStatus)));
+  EXPECT_TRUE(ui::ShowsColour(ui::Control(viewerWindow_, kStatus), RGB(0, 0, 255))) << "the status is not blue";
+
+  TypePosition(kTomsk, L"Томск");
+  EXPECT_EQ("Не установлен", Narrow(ViewerText(kStatus)));
+  EXPECT_TRUE(ui::ShowsColour(ui::Control(viewerWindow_, kStatus), RGB(255, 0, 0))) << "the status is not red";
+
+  // "  ДубльГис  " at Новосибирск: the shell's map comes to the point and
+  // the handoff file beside the plug-in library holds the position.
+  TypePosition(kNovosibirsk, L"Новосибирск");
+  ui::Click(ui::Control(viewerWindow_, kFind));
+  const std::wstring moved = L"map.4 point=map(82.91944444444445,55.02513888888889) 2000 -1 0";
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShellCalls().find(moved) != std::wstring::npos; }, 20000))
+      << "the shell's map was not brought to the point:\n" << Narrow(ShellCalls());
+  EXPECT_TRUE(ui::NoMessageBoxFor(viewer.id(), 500));
+  const std::string handoff = ReadWholeFile(viewerFolder_ + L"Tarni.bin");
+  EXPECT_EQ(HandoffFor(kNovosibirsk), handoff);
+  EXPECT_NE(discHandoff, handoff);
+
+  ui::Click(ui::Control(viewerWindow_, kClose));
+  EXPECT_TRUE(viewer.WaitForExit(10000)) << "the viewer did not close";
+  // Across the process boundary too, every object the viewer obtained was
+  // released exactly once.
+  const std::wstring calls = ShellCalls();
+  EXPECT_EQ(std::wstring::npos, calls.find(L"ERROR")) << Narrow(calls);
+  const size_t lastLine = calls.find_last_of(L'\n', calls.size() >= 2 ? calls.size() - 2 : 0);
+  EXPECT_NE(std::wstring::npos, calls.find(L"[live 0]", lastLine == std::wstring::npos ? 0 : lastLine))
+      << "the shell still holds objects after the viewer closed:\n" << Narrow(calls);
+
+  // A second deployment over the first replaces every file, Tarni.bin too.
+  installer_.Click(tarni::test::kSetupGPS);
+  ExpectInstallerMessage(L"Программа GPS навигации установлена", 30s);
+  EXPECT_EQ(discHandoff, ReadWholeFile(viewerFolder_ + L"Tarni.bin"));
+  EXPECT_TRUE(ReadShortcut(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + L"TarniGPS.lnk"));
+
+  installer_.Close();
+  EXPECT_TRUE(installer_.WaitExit(10s)) << "the installer did not close";
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#!/bin/bash
+# Checks of the install medium that the target `medium` built, and of its
+# assembly with a certificate or with the publisher's parts:
+#   - layout of the folder and of the ISO image (Joliet names, volume label),
+#     autorun.inf, Tarni.bin at the documented default position, the
+#     stand-ins labelled as such;
+#   - release programs: stripped, their symbols in <name>.debug beside the
+#     build, importing Windows' own DLLs only; the stand-in plug-in exports
+#     nothing;
+#   - signing with a throw-away certificate made here (verified against it,
+#     and refused against another), and an unsigned assembly saying so;
+#   - the publisher's parts taken from the folder given, and a missing part
+#     stopping the assembly.
+#
+#   medium_tests.sh <build>/medium <Installer.exe> <Lokamir.exe> <objdump>
+set -uo pipefail
+
+MEDIUM_DIR="$1"
+INSTALLER="$2"
+LOKAMIR="$3"
+OBJDUMP="$4"
+DISC="$MEDIUM_DIR/TARNIGPS"
+ISO="$MEDIUM_DIR/TarniGPS.iso"
+SETTINGS="$MEDIUM_DIR/medium-settings.cmake"
+SCRATCH="$(mktemp -d)"
+trap 'rm -rf "$SCRATCH"' EXIT
+
+passed=0
+failed=0
+check() {  # check "what" command...
+  local what="$1"
+  shift
+  if "$@" >"$SCRATCH/check.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what"
+    sed 's/^/    /' "$SCRATCH/check.log" | head -20
+  fi
+}
+
+# The files on a medium built with the stand-ins, by path.
+expected_files() {
+  cat <<'LIST'
+/2GISData_Kazan 2010.msi
+/2GISData_Novosibirsk.msi
+/2GISData_Omsk-1.msi
+/Installer.exe
+/STAND-IN.TXT
+/ZERIrededez/Lokamir.exe
+/ZERIrededez/Markolin.dgxpi
+/ZERIrededez/Markolin.dll
+/ZERIrededez/Tarni.bin
+/ZERIrededez/point_f.png
+/autorun.inf
+/data/2GISShell-3.0.2.msi
+LIST
+}
+
+folder_layout() {
+  diff <(expected_files) <(cd "$DISC" && find . -type f | sed 's|^\.||' | LC_ALL=C sort)
+}
+iso_joliet_layout() {
+  diff <(expected_files) \
+       <(xorriso -rockridge off -joliet on -indev "$ISO" -find / -type f 2>/dev/null \
+           | sed -e "s/^'//" -e "s/'$//" | LC_ALL=C sort)
+}
+iso_volume_label() {
+  xorriso -indev "$ISO" -pvd_info 2>&1 | grep -E "^Volume [Ii]d +: TARNIGPS$"
+}
+autorun() {
+  diff <(printf '[autorun]\r\nopen=Installer.exe\r\nicon=Installer.exe\r\nlabel=TarniGPS\r\n') "$DISC/autorun.inf"
+}
+handoff_default() {
+  # 55° 45′ N, 37° 30′ E: longitude then latitude, little-endian doubles.
+  [ "$(od -An -tx1 -v "$DISC/ZERIrededez/Tarni.bin" | tr -s ' \n' ' ')" \
+    = " 00 00 00 00 00 c0 42 40 00 00 00 00 00 e0 4b 40 " ]
+}
+programs_are_the_builds() {
+  cmp "$INSTALLER" "$DISC/Installer.exe" && cmp "$LOKAMIR" "$DISC/ZERIrededez/Lokamir.exe"
+}
+standins_labelled() {
+  grep -q "STAND-IN" "$DISC/ZERIrededez/Markolin.dgxpi" &&
+  grep -q "without the publisher's parts" "$DISC/STAND-IN.TXT" &&
+  strings -el "$DISC/ZERIrededez/Markolin.dll" | grep -q "STAND-IN"
+}
+plugin_exports_nothing() {
+  # An export directory may be there; it lists no function.
+  local count
+  count="$("$OBJDUMP" -p "$DISC/ZERIrededez/Markolin.dll" | awk '$1 == "Export" && $2 == "Address" && NF == 4 {print $4; exit}')"
+  [ -z "$count" ] || [ $((16#$count)) -eq 0 ] || { echo "$count functions exported"; return 1; }
+}
+stripped_with_symbols_beside() {
+  local exe
+  for exe in "$INSTALLER" "$LOKAMIR"; do
+    local symbols="${exe%.exe}.debug"
+    "$OBJDUMP" -h "$exe" | grep -q "\.debug_info" && { echo "$exe carries debug information"; return 1; }
+    "$OBJDUMP" -h "$exe" | grep -q "\.gnu_debuglink" || { echo "$exe has no debug link"; return 1; }
+    "$OBJDUMP" -h "$symbols" | grep -q "\.debug_info" || { echo "$symbols has no debug information"; return 1; }
+    "$OBJDUMP" -t "$exe" | grep -q "no symbols" || { echo "$exe has a symbol table"; return 1; }
+  done
+  ! find "$DISC" -name "*.debug" | grep -q .
+}
+windows_dlls_only() {
+  local exe dll
+  for exe in "$DISC/Installer.exe" "$DISC/ZERIrededez/Lokamir.exe"; do
+    for dll in $("$OBJDUMP" -p "$exe" | awk '/DLL Name:/ {print tolower($3)}'); do
+      case "$dll" in
+        kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comctl32.dll|comdlg32.dll|msvcrt.dll|api-ms-win-*) ;;
+        *) echo "$exe imports $dll"; return 1 ;;
+      esac
+    done
+  done
+}
+unsigned_build() {
+  ! osslsigncode verify -in "$DISC/Installer.exe" >/dev/null 2>&1
+}
+
+check "the medium folder has the layout" folder_layout
+check "the ISO image has the layout under its Joliet names" iso_joliet_layout
+check "the ISO image's volume label is TARNIGPS" iso_volume_label
+check "autorun.inf offers Installer.exe" autorun
+check "Tarni.bin holds the default position" handoff_default
+check "the medium carries this build's programs" programs_are_the_builds
+check "the stand-ins say what they are" standins_labelled
+check "the stand-in plug-in exports nothing" plugin_exports_nothing
+check "the programs are stripped, their symbols beside the build" stripped_with_symbols_beside
+check "the programs import Windows' own DLLs only" windows_dlls_only
+check "a build without a certificate is unsigned" unsigned_build
+
+# Signing with a throw-away certificate, made now and never kept.
+make_certificate() {  # make_certificate <name>
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=TarniGPS test signing $1" \
+    -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" \
+    -keyout "$SCRATCH/$1.key" -out "$SCRATCH/$1.crt" >/dev/null 2>&1
+}
+assemble() {  # assemble <out folder> [-Dname=value...]
+  local out="$1"
+  shift
+  cmake -DSETTINGS="$SETTINGS" -DOUT="$out" -DISO= "$@" -P "$(dirname "$0")/../../medium/assemble.cmake"
+}
+signed_medium() {
+  make_certificate ours && make_certificate other || return 1
+  assemble "$SCRATCH/signed" -DSIGN_CERT="$SCRATCH/ours.crt" -DSIGN_KEY="$SCRATCH/ours.key" \
+    >"$SCRATCH/signed.log" 2>&1 || { cat "$SCRATCH/signed.log"; return 1; }
+  grep -q "NOT signed" "$SCRATCH/signed.log" && { echo "a signed build says it is unsigned"; return 1; }
+  return 0
+}
+verified() {
+  local exe
+  for exe in Installer.exe ZERIrededez/Lokamir.exe; do
+    osslsigncode verify -CAfile "$SCRATCH/ours.crt" -in "$SCRATCH/signed/$exe" >"$SCRATCH/verify.log" 2>&1 \
+      || { cat "$SCRATCH/verify.log"; return 1; }
+    grep -q "Signature verification: ok" "$SCRATCH/verify.log" || { cat "$SCRATCH/verify.log"; return 1; }
+  done
+}
+refused_against_another_certificate() {
+  ! osslsigncode verify -CAfile "$SCRATCH/other.crt" -in "$SCRATCH/signed/Installer.exe" >/dev/null 2>&1
+}
+unsigned_says_so() {
+  assemble "$SCRATCH/unsigned" >"$SCRATCH/unsigned.log" 2>&1 &&
+  grep -q "Installer.exe and Lokamir.exe are NOT signed" "$SCRATCH/unsigned.log"
+}
+check "a medium assembles with a certificate" signed_medium
+check "both programs verify against the certificate" verified
+check "the signature is refused against another certificate" refused_against_another_certificate
+check "an unsigned assembly says so" unsigned_says_so
+
+# The publisher's parts, from the folder given.
+publisher_parts() {
+  local parts="$SCRATCH/parts"
+  mkdir -p "$parts"
+  cp "$DISC/data/2GISShell-3.0.2.msi" "$parts/"
+  cp "$DISC/2GISData_Novosibirsk.msi" "$parts/2GISData_Tomsk-2010.msi"
+  printf 'publisher descriptor' >"$parts/Markolin.dgxpi"
+  printf 'MZ publisher library' >"$parts/Markolin.dll"
+  assemble "$SCRATCH/published" -DPARTS="$parts" >"$SCRATCH/published.log" 2>&1 \
+    || { cat "$SCRATCH/published.log"; return 1; }
+  local out="$SCRATCH/published"
+  [ -f "$out/2GISData_Tomsk-2010.msi" ] && [ ! -e "$out/2GISData_Novosibirsk.msi" ] &&
+  [ ! -e "$out/STAND-IN.TXT" ] && cmp "$parts/Markolin.dll" "$out/ZERIrededez/Markolin.dll" &&
+  cmp "$parts/Markolin.dgxpi" "$out/ZERIrededez/Markolin.dgxpi" &&
+  ! grep -q "STAND-IN" "$SCRATCH/published.log"
+}
+missing_part_stops() {
+  mkdir -p "$SCRATCH/incomplete"
+  cp "$DISC/data/2GISShell-3.0.2.msi" "$SCRATCH/incomplete/"
+  printf 'publisher descriptor' >"$SCRATCH/incomplete/Markolin.dgxpi"
+  ! assemble "$SCRATCH/incomplete-out" -DPARTS="$SCRATCH/incomplete" >"$SCRATCH/incomplete.log" 2>&1 &&
+  grep -q "the publisher's Markolin.dll is missing" "$SCRATCH/incomplete.log"
+}
+check "the publisher's parts are taken from the folder given" publisher_parts
+check "a missing publisher's part stops the assembly" missing_part_stops
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
