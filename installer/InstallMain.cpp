@@ -1,5 +1,5 @@
-// The setup window TInstallForm: controls, handlers, and the three install
-// actions (the shell, the city bases through the worker, the viewer).
+// The setup window TInstallForm: controls, handlers forwarding to the
+// presenter, and the view it acts on.
 #include "InstallMain.h"
 
 #include <commctrl.h>
@@ -10,17 +10,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Deployment.h"
 #include "InstallThread.h"
-#include "PackageRunner.h"
-#include "ShellLookup.h"
-#include "ShellStart.h"
 #include "Skin.h"
+#include "WinPlatform.h"
 #include "control_ids.h"
 #include "resource.h"
-#include "tarni/install/deployment.h"
-#include "tarni/install/package_run.h"
-#include "tarni/install/shell_lookup.h"
+#include "tarni/install/select_all.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
@@ -28,7 +23,7 @@ namespace tarni::installer {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TInstallForm";
-constexpr wchar_t kCaption[] = L"Установка пррограмм для GPS навигации";
+const std::wstring kCaption = win::Widen(install::kInstallerCaption);
 constexpr UINT WM_APP_SYNCHRONIZE = WM_APP + 1;
 constexpr int kClientWidth = 571, kClientHeight = 392;
 constexpr int kLeft = 459, kTop = 222;
@@ -59,27 +54,6 @@ void SetFont(HWND control, HFONT font) {
 }
 
 }  // namespace
-
-class TInstallForm::InputBlock {
- public:
-  explicit InputBlock(TInstallForm& form) : form_(form) {
-    if (form_.blocked_++ == 0) {
-      form_.lastFocus_ = GetFocus();
-      EnableWindow(form_.hwnd_, FALSE);
-    }
-  }
-  ~InputBlock() {
-    if (--form_.blocked_ == 0 && !form_.closing()) {
-      EnableWindow(form_.hwnd_, TRUE);
-      if (form_.lastFocus_ && IsWindow(form_.lastFocus_)) SetFocus(form_.lastFocus_);
-    }
-  }
-  InputBlock(const InputBlock&) = delete;
-  InputBlock& operator=(const InputBlock&) = delete;
-
- private:
-  TInstallForm& form_;
-};
 
 std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
   WNDCLASSEXW wc{};
@@ -112,7 +86,7 @@ std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
 
   std::unique_ptr<TInstallForm> form(new TInstallForm());
   form->instance_ = instance;
-  if (!CreateWindowExW(exStyle, kClassName, kCaption, style, left, top, width, height, nullptr, nullptr,
+  if (!CreateWindowExW(exStyle, kClassName, kCaption.c_str(), style, left, top, width, height, nullptr, nullptr,
                        instance, form.get()))
     return nullptr;
   ShowWindow(form->hwnd_, SW_SHOWNORMAL);
@@ -162,9 +136,9 @@ LRESULT CALLBACK TInstallForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LP
   try {
     return form->HandleMessage(msg, wParam, lParam);
   } catch (const std::exception& e) {
-    MessageBoxW(hwnd, win::Widen(e.what()).c_str(), kCaption, MB_OK | MB_ICONERROR);
+    MessageBoxW(hwnd, win::Widen(e.what()).c_str(), kCaption.c_str(), MB_OK | MB_ICONERROR);
   } catch (...) {
-    MessageBoxW(hwnd, L"Unexpected error", kCaption, MB_OK | MB_ICONERROR);
+    MessageBoxW(hwnd, L"Unexpected error", kCaption.c_str(), MB_OK | MB_ICONERROR);
   }
   return 0;
 }
@@ -250,7 +224,7 @@ void TInstallForm::CreateControls() {
   };
 
   // Created in tab order; controls lower in the window come later.
-  eGISName_ = make(L"EDIT", L"2GISShell-3.0.2.msi", WS_DISABLED | ES_AUTOHSCROLL, inPanel2(204),
+  eGISName_ = make(L"EDIT", win::Widen(install::kShellPackageName).c_str(), WS_DISABLED | ES_AUTOHSCROLL, inPanel2(204),
                    inPanel2y(46), 215, 21, ids::eGISName, defaultFont_, WS_EX_CLIENTEDGE);
   button(L"", inPanel2(426), inPanel2y(46), 45, 25, ids::RbButton1);
   button(L"Установить", inPanel2(472), inPanel2y(46), 87, 25, ids::bbSetupGISCore);
@@ -304,9 +278,8 @@ void TInstallForm::FormCreate() {
   CreateControls();
   // The worker exists from the start and waits, idle, for its first start.
   worker_ = std::make_unique<InstallationThread>(*this);
-  wchar_t name[MAX_PATH] = L"";
-  GetWindowTextW(eGISName_, name, MAX_PATH);
-  shellPackagePath_ = win::ExeFolder() + L"data\\" + name;
+  platform_ = std::make_unique<WinInstallerPlatform>(hwnd_, [this] { return closing(); }, *worker_);
+  presenter_ = std::make_unique<install::InstallerPresenter>(static_cast<install::InstallerView&>(*this), *platform_);
   lastFocus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);  // focused when the window is first activated
 }
 
@@ -343,17 +316,21 @@ void TInstallForm::OnCheckChanged(HWND box, bool checked) {
     if (boxes_[i] == box) ticked_.Set(i, checked);
 }
 
-void TInstallForm::SetTicked(std::size_t index, bool ticked) {
+void TInstallForm::SetCityTicked(std::size_t index, bool ticked) {
   if (closing()) return;
   // The box's skin reports the change (OnCheckChanged), which updates ticked_.
   SendMessageW(boxes_.at(index), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void TInstallForm::lSelectAllClick() {
-  const install::SelectAll::Change change = selectAll_.Click();
-  SetWindowTextW(lSelectAll_, win::Widen(change.caption).c_str());
-  for (std::size_t i = 0; i < boxes_.size(); ++i) SetTicked(i, change.tickAll);
+void TInstallForm::SetSelectAllCaption(const std::string& text) {
+  SetWindowTextW(lSelectAll_, win::Widen(text).c_str());
 }
+
+void TInstallForm::SetShellPackageName(const std::string& name) {
+  SetWindowTextW(eGISName_, win::Widen(name).c_str());
+}
+
+void TInstallForm::lSelectAllClick() { presenter_->SelectAllCities(); }
 
 void TInstallForm::RbButton1Click() {
   std::vector<wchar_t> file(32768, L'\0');
@@ -368,35 +345,44 @@ void TInstallForm::RbButton1Click() {
   // Whatever file the user names is taken: no must-exist checks.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
   if (!GetOpenFileNameW(&ofn) || closing()) return;
-  const std::wstring path(file.data());
-  SetWindowTextW(eGISName_, win::Widen(install::FileNamePart(win::Narrow(path))).c_str());
-  shellPackagePath_ = path;
+  presenter_->ChooseShellPackage(win::Narrow(file.data()));
 }
 
-// --- messages ------------------------------------------------------------
+void TInstallForm::bbSetupGISCoreClick() { presenter_->InstallShell(); }
+void TInstallForm::bbSetupBaseClick() { presenter_->InstallCities(); }
+void TInstallForm::bbCancelSetupGISDataClick() { presenter_->CancelCities(); }
+void TInstallForm::bbSetupGPSClick() { presenter_->DeployViewer(); }
 
-void TInstallForm::ShowMessage(const std::string& utf8, UINT icon) {
+// --- the presenter's view ----------------------------------------------------
+
+void TInstallForm::ShowMessage(const std::string& utf8, install::MessageIcon icon) {
   if (closing()) return;
-  MessageBoxW(hwnd_, win::Widen(utf8).c_str(), kCaption, MB_OK | icon);
+  MessageBoxW(hwnd_, win::Widen(utf8).c_str(), kCaption.c_str(),
+              MB_OK | (icon == install::MessageIcon::Error ? MB_ICONERROR : 0));
   // A message box re-enables its owner when it closes; the window stays
   // without input while its thread waits for a child process.
   if (blocked_ > 0 && !closing()) EnableWindow(hwnd_, FALSE);
 }
 
-void TInstallForm::ShowLookupError() { ShowMessage(install::WrongTypeMessage(), MB_ICONERROR); }
-
-std::optional<std::string> TInstallForm::InstalledShell(const char* notInstalled) {
-  install::LookupResult shell = LookUpShell();
-  if (shell.outcome == install::LookupOutcome::WrongType) {
-    ShowLookupError();
-    return std::nullopt;
+void TInstallForm::BlockInput() {
+  if (blocked_++ == 0) {
+    lastFocus_ = GetFocus();
+    EnableWindow(hwnd_, FALSE);
   }
-  if (shell.outcome != install::LookupOutcome::Installed) {
-    ShowMessage(notInstalled);
-    return std::nullopt;
-  }
-  return std::move(shell.serverPath);
 }
+
+void TInstallForm::UnblockInput() {
+  if (--blocked_ == 0 && !closing()) {
+    EnableWindow(hwnd_, TRUE);
+    if (lastFocus_ && IsWindow(lastFocus_)) SetFocus(lastFocus_);
+  }
+}
+
+void TInstallForm::ShowWaitCursor() { cursorBeforeWait_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+
+void TInstallForm::RestoreCursor() { SetCursor(cursorBeforeWait_); }
+
+// --- synchronised steps of the worker ----------------------------------------
 
 void TInstallForm::Synchronize(const std::function<void()>& step) {
   SyncCall call{&step};
@@ -425,75 +411,12 @@ void TInstallForm::RunSynchronizedStep(LPARAM call) {
     step_ = StepState::Running;
   }
   install::RunReportingErrors(*reinterpret_cast<const SyncCall*>(call)->step,
-                              [&](const std::string& text) { ShowMessage(text, MB_ICONERROR); });
+                              [&](const std::string& text) { ShowMessage(text, install::MessageIcon::Error); });
   {
     const std::lock_guard lock(stepMutex_);
     step_ = StepState::Done;
   }
   stepChanged_.notify_all();
-}
-
-// --- shell installation ----------------------------------------------------
-
-void TInstallForm::bbSetupGISCoreClick() {
-  const install::LookupResult before = LookUpShell();
-  if (before.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
-  if (before.outcome == install::LookupOutcome::Installed) return ShowMessage("Оболочка уже установлена");
-
-  InputBlock block(*this);
-  const WaitStyle wait{hwnd_};
-  const install::InstallOutcome installed = InstallPackage(shellPackagePath_, wait);
-  if (closing()) return;
-  if (installed.kind == install::ExitKind::Failure)
-    return ShowMessage(install::ShellFailureMessage(installed.lastRun), MB_ICONERROR);
-
-  const install::LookupResult after = LookUpShell();
-  if (after.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
-  // As the user who runs the desktop, not with the installer's rights.
-  if (after.outcome == install::LookupOutcome::Installed) StartAsDesktopUser(win::Widen(after.serverPath), wait);
-}
-
-// --- city bases --------------------------------------------------------------
-
-void TInstallForm::bbSetupBaseClick() {
-  if (!InstalledShell("Установите сначала оболочку")) return;
-  if (!ticked_.Any()) return ShowMessage("Не выбран ни один город");
-  worker_->Start();
-}
-
-void TInstallForm::bbCancelSetupGISDataClick() { worker_->Cancel(); }
-
-// --- viewer deployment -------------------------------------------------------
-
-void TInstallForm::bbSetupGPSClick() {
-  const std::optional<std::string> serverPath = InstalledShell("Установите сначала оболочку 2GIS");
-  if (!serverPath) return;
-
-  const install::DeploymentFolders folders =
-      install::MakeDeploymentFolders(win::Narrow(win::ExeFolder()), *serverPath);
-  HCURSOR oldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  try {
-    bool viewerFolderMade = false;
-    for (const install::CopyStep& step : install::CopyList()) {
-      const std::string& to =
-          step.destination == install::Destination::Plugins ? folders.plugins : folders.viewer;
-      if (step.destination == install::Destination::Viewer && !viewerFolderMade) {
-        CreateDirectoryW(win::Widen(folders.viewer).c_str(), nullptr);  // an existing one stays as it is
-        viewerFolderMade = true;
-      }
-      const std::wstring destination = win::Widen(to + step.file);
-      CopyFileWithTime(win::Widen(folders.source + step.file), destination);
-      // Not reported when it fails, like the time and the attributes: the
-      // copy itself is in place.
-      if (step.usersMayWrite) GrantUsersReadWrite(destination);
-    }
-  } catch (const CopyError& e) {
-    SetCursor(oldCursor);
-    return ShowMessage(e.what(), MB_ICONERROR);
-  }
-  SaveDesktopShortcut(hwnd_, win::Widen(folders.viewer + install::kViewerExecutable));
-  SetCursor(oldCursor);
-  ShowMessage("Программа GPS навигации установлена");
 }
 
 }  // namespace tarni::installer

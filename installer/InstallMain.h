@@ -1,4 +1,5 @@
-// TInstallForm: the setup window, its controls and its event handlers.
+// TInstallForm: the setup window and its controls. Its event handlers
+// forward to the presenter, which decides; the window carries out.
 #pragma once
 #include <windows.h>
 
@@ -12,21 +13,22 @@
 #include <string>
 
 #include "tarni/install/city_list.h"
-#include "tarni/install/select_all.h"
+#include "tarni/install/presenter.h"
 #include "tarni/install/worker.h"
 #include "tarni/win/handles.h"
 
 namespace tarni::installer {
 
 class InstallationThread;
+class WinInstallerPlatform;
 
-class TInstallForm {
+class TInstallForm : private install::InstallerView {
  public:
   // Registers the class, creates the window (FormCreate runs) and shows it.
   static std::unique_ptr<TInstallForm> Create(HINSTANCE instance);
   // Ends the worker: it was told to stop when the window began closing, and
   // every wait of it ends then, so its thread is joined here.
-  ~TInstallForm();
+  ~TInstallForm() override;
   TInstallForm(const TInstallForm&) = delete;
   TInstallForm& operator=(const TInstallForm&) = delete;
 
@@ -45,8 +47,8 @@ class TInstallForm {
   void Synchronize(const std::function<void()>& step);
 
   // Window's thread only.
-  void ShowMessage(const std::string& utf8, UINT icon = 0);
-  void SetTicked(std::size_t index, bool ticked);
+  void ShowMessage(const std::string& utf8, install::MessageIcon icon) override;
+  void SetCityTicked(std::size_t index, bool ticked) override;
 
  private:
   TInstallForm() = default;
@@ -55,10 +57,15 @@ class TInstallForm {
   void CreateControls();
   void OnCommand(int id, int code);
   void OnCheckChanged(HWND box, bool checked);
-  void ShowLookupError();
-  // The shell's executable (UTF-8); when the lookup fails or finds none,
-  // nothing, after the lookup error or the given message is shown.
-  std::optional<std::string> InstalledShell(const char* notInstalled);
+
+  // The rest of the presenter's view.
+  void SetSelectAllCaption(const std::string& text) override;
+  bool AnyCityTicked() const override { return ticked_.Any(); }
+  void SetShellPackageName(const std::string& name) override;
+  void BlockInput() override;
+  void UnblockInput() override;
+  void ShowWaitCursor() override;
+  void RestoreCursor() override;
 
   // The window is closing: the worker stops and every wait of it ends.
   void BeginClosing();
@@ -72,10 +79,6 @@ class TInstallForm {
   void bbCancelSetupGISDataClick();
   void bbSetupGPSClick();
 
-  // While the window's thread waits for a child process the window takes
-  // no input; message boxes shown meanwhile must not re-enable it.
-  class InputBlock;
-
   HINSTANCE instance_ = nullptr;
   HWND hwnd_ = nullptr;
   HWND eGISName_ = nullptr;
@@ -86,7 +89,10 @@ class TInstallForm {
   HICON browsePicture_ = nullptr;
   HBRUSH panelBrush_ = nullptr;
   win::UniqueHandle closingEvent_;
+  // While the window's thread waits for a child process the window takes
+  // no input; message boxes shown meanwhile must not re-enable it.
   int blocked_ = 0;
+  HCURSOR cursorBeforeWait_ = nullptr;
 
   // The one synchronised step between the worker and the window's thread.
   enum class StepState { None, Posted, Running, Done };
@@ -94,10 +100,10 @@ class TInstallForm {
   std::condition_variable stepChanged_;
   StepState step_ = StepState::None;
 
-  std::wstring shellPackagePath_;
-  install::SelectAll selectAll_;
   install::TickedBoxes ticked_;
   std::unique_ptr<InstallationThread> worker_;
+  std::unique_ptr<WinInstallerPlatform> platform_;
+  std::unique_ptr<install::InstallerPresenter> presenter_;
   std::atomic<bool> closing_{false};
 };
 

@@ -48,21 +48,21 @@ install::InstallOutcome InstallationThread::Install(const std::string& packagePa
 
 void InstallationThread::ReportMissing(std::size_t index) {
   form_.Synchronize([&] {
-    form_.ShowMessage(install::MissingBaseMessage(install::InstallerCities()[index]));
-    form_.SetTicked(index, false);
+    form_.ShowMessage(install::MissingBaseMessage(install::InstallerCities()[index]), install::MessageIcon::None);
+    form_.SetCityTicked(index, false);
   });
 }
 
 void InstallationThread::Untick(std::size_t index) {
-  form_.Synchronize([&] { form_.SetTicked(index, false); });
+  form_.Synchronize([&] { form_.SetCityTicked(index, false); });
 }
 
 void InstallationThread::ReportFailure(std::size_t, const std::string& message) {
-  form_.Synchronize([&] { form_.ShowMessage(message, MB_ICONERROR); });
+  form_.Synchronize([&] { form_.ShowMessage(message, install::MessageIcon::Error); });
 }
 
 void InstallationThread::ReportError(const std::string& text) {
-  form_.Synchronize([&] { form_.ShowMessage(text, MB_ICONERROR); });
+  form_.Synchronize([&] { form_.ShowMessage(text, install::MessageIcon::Error); });
 }
 
 }  // namespace tarni::installer
