@@ -12,17 +12,19 @@
 #include <optional>
 #include <string>
 
-#include "tarni/install/city_list.h"
-#include "tarni/install/presenter.h"
-#include "tarni/install/worker.h"
+#include "tarni/installer/city_list.h"
+#include "tarni/installer/presenter.h"
+#include "tarni/installer/worker.h"
+#include "tarni/win/gdi.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/window.h"
 
 namespace tarni::installer {
 
 class InstallationThread;
 class WinInstallerPlatform;
 
-class TInstallForm : private install::InstallerView {
+class TInstallForm : public win::Window, private InstallerView {
  public:
   // Registers the class, creates the window (FormCreate runs) and shows it.
   static std::unique_ptr<TInstallForm> Create(HINSTANCE instance);
@@ -32,8 +34,6 @@ class TInstallForm : private install::InstallerView {
   TInstallForm(const TInstallForm&) = delete;
   TInstallForm& operator=(const TInstallForm&) = delete;
 
-  // Runs the message loop until the window is gone.
-  int Run();
 
   // Thread-safe, for the worker.
   bool closing() const { return closing_.load(); }
@@ -47,14 +47,15 @@ class TInstallForm : private install::InstallerView {
   void Synchronize(const std::function<void()>& step);
 
   // Window's thread only.
-  void ShowMessage(const std::string& utf8, install::MessageIcon icon) override;
+  void ShowMessage(const std::string& utf8, MessageIcon icon) override;
   void SetCityTicked(std::size_t index, bool ticked) override;
 
  private:
-  TInstallForm() = default;
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  TInstallForm();
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void CreateControls();
+  // The text's width in pixels in that font.
+  int TextWidth(const std::wstring& text, const win::Font& font) const;
   void OnCommand(int id, int code);
   void OnCheckChanged(HWND box, bool checked);
 
@@ -80,14 +81,12 @@ class TInstallForm : private install::InstallerView {
   void bbSetupGPSClick();
 
   HINSTANCE instance_ = nullptr;
-  HWND hwnd_ = nullptr;
   HWND eGISName_ = nullptr;
   HWND lSelectAll_ = nullptr;
-  std::array<HWND, install::kInstallerCityCount> boxes_{};
-  HWND lastFocus_ = nullptr;
-  HFONT defaultFont_ = nullptr, captionFont_ = nullptr, headingFont_ = nullptr, linkFont_ = nullptr;
-  HICON browsePicture_ = nullptr;
-  HBRUSH panelBrush_ = nullptr;
+  std::array<HWND, kInstallerCityCount> boxes_{};
+  win::Font defaultFont_, captionFont_, headingFont_, linkFont_;
+  win::Icon browsePicture_;
+  win::Brush panelBrush_;
   win::UniqueHandle closingEvent_;
   // While the window's thread waits for a child process the window takes
   // no input; message boxes shown meanwhile must not re-enable it.
@@ -100,10 +99,10 @@ class TInstallForm : private install::InstallerView {
   std::condition_variable stepChanged_;
   StepState step_ = StepState::None;
 
-  install::TickedBoxes ticked_;
+  TickedBoxes ticked_;
   std::unique_ptr<InstallationThread> worker_;
   std::unique_ptr<WinInstallerPlatform> platform_;
-  std::unique_ptr<install::InstallerPresenter> presenter_;
+  std::unique_ptr<InstallerPresenter> presenter_;
   std::atomic<bool> closing_{false};
 };
 

@@ -11,14 +11,15 @@
 
 namespace tarni::installer {
 
-WinInstallerPlatform::WinInstallerPlatform(HWND window, std::function<bool()> closing, InstallationThread& worker)
+WinInstallerPlatform::WinInstallerPlatform(HWND window, std::function<bool()> closing,
+                                           InstallationThread& worker)
     : window_(window), closing_(std::move(closing)), worker_(worker) {}
 
 std::string WinInstallerPlatform::InstallerFolder() const { return win::Narrow(win::ExeFolder()); }
 
-install::LookupResult WinInstallerPlatform::LookUpShell() { return installer::LookUpShell(); }
+LookupResult WinInstallerPlatform::LookUpShell() { return installer::LookUpShell(); }
 
-install::InstallOutcome WinInstallerPlatform::InstallPackage(const std::string& packagePath) {
+InstallOutcome WinInstallerPlatform::InstallPackage(const std::string& packagePath) {
   return installer::InstallPackage(win::Widen(packagePath), WaitStyle{window_});
 }
 
@@ -35,7 +36,7 @@ void WinInstallerPlatform::CreateFolder(const std::string& path) {
 }
 
 std::optional<std::string> WinInstallerPlatform::CopyWithTime(const std::string& source,
-                                                          const std::string& destination) {
+                                                              const std::string& destination) {
   try {
     CopyFileWithTime(win::Widen(source), win::Widen(destination));
   } catch (const CopyError& e) {

@@ -5,21 +5,21 @@
 
 #include <functional>
 
-#include "tarni/install/presenter.h"
+#include "tarni/installer/presenter.h"
 
 namespace tarni::installer {
 
 class InstallationThread;
 
-class WinInstallerPlatform : public install::InstallerPlatform {
+class WinInstallerPlatform : public InstallerPlatform {
  public:
   // window: owner of any UI and the window kept live while a child process
   // runs; closing: whether it began closing.
   WinInstallerPlatform(HWND window, std::function<bool()> closing, InstallationThread& worker);
 
   std::string InstallerFolder() const override;
-  install::LookupResult LookUpShell() override;
-  install::InstallOutcome InstallPackage(const std::string& packagePath) override;
+  LookupResult LookUpShell() override;
+  InstallOutcome InstallPackage(const std::string& packagePath) override;
   bool Closing() const override { return closing_(); }
   void StartShell(const std::string& serverPath) override;
   void StartCityPass() override;

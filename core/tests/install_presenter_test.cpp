@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tarni/install/city_list.h"
-#include "tarni/install/presenter.h"
+#include "tarni/installer/city_list.h"
+#include "tarni/installer/presenter.h"
 
-using namespace tarni::install;
+using namespace tarni::installer;
 
 namespace {
 
@@ -75,7 +75,8 @@ class Fake : public InstallerView, public InstallerPlatform {
   void StartCityPass() override { log.push_back("pass start"); }
   void CancelCityPass() override { log.push_back("pass cancel"); }
   void CreateFolder(const std::string& path) override { log.push_back("folder " + path); }
-  std::optional<std::string> CopyWithTime(const std::string& source, const std::string& destination) override {
+  std::optional<std::string> CopyWithTime(const std::string& source,
+                                          const std::string& destination) override {
     log.push_back("copy " + source + " -> " + destination);
     if (failingCopies.count(destination)) return "Cannot create file \"" + destination + "\". Denied";
     return std::nullopt;
@@ -105,8 +106,8 @@ TEST(InstallerShellButton, InstallsFromTheMediumThenStartsTheShellWhileBlocked) 
   fake.lookups = {kNotInstalled, kInstalled};
   InstallerPresenter presenter(fake, fake);
   presenter.InstallShell();
-  EXPECT_EQ(fake.log, (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)", "lookup",
-                           "start " + std::string(kServer) + " (blocked)", "unblock"}));
+  EXPECT_EQ(fake.log, (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)",
+                           "lookup", "start " + std::string(kServer) + " (blocked)", "unblock"}));
 }
 
 TEST(InstallerShellButton, ChosenPackageIsInstalledAndItsNameShown) {
@@ -117,7 +118,8 @@ TEST(InstallerShellButton, ChosenPackageIsInstalledAndItsNameShown) {
   EXPECT_EQ(fake.packageName, "Shell 4.msi");
   EXPECT_EQ(presenter.ShellPackagePath(), "E:\\other\\Shell 4.msi");
   presenter.InstallShell();
-  EXPECT_EQ(fake.log, (Log{"lookup", "block", "install E:\\other\\Shell 4.msi (blocked)", "lookup", "unblock"}));
+  EXPECT_EQ(fake.log,
+            (Log{"lookup", "block", "install E:\\other\\Shell 4.msi (blocked)", "lookup", "unblock"}));
 }
 
 // Before the installation: an installed shell or a broken registration ends
@@ -174,7 +176,8 @@ TEST(InstallerShellButton, WindowClosedDuringTheInstallationEndsTheFlowQuietly) 
   fake.installOutcome.kind = ExitKind::Failure;
   InstallerPresenter presenter(fake, fake);
   presenter.InstallShell();
-  EXPECT_EQ(fake.log, (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)", "unblock"}));
+  EXPECT_EQ(fake.log,
+            (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)", "unblock"}));
 }
 
 // --- bases buttons and select-all ----------------------------------------

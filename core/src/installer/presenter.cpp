@@ -1,9 +1,9 @@
 // The setup program's button flows.
-#include "tarni/install/presenter.h"
+#include "tarni/installer/presenter.h"
 
-#include "tarni/install/city_list.h"
+#include "tarni/installer/city_list.h"
 
-namespace tarni::install {
+namespace tarni::installer {
 namespace {
 
 // The window takes no input for the guard's life.
@@ -94,7 +94,8 @@ void InstallerPresenter::InstallShell() {
     return view_.ShowMessage(ShellFailureMessage(installed.lastRun), MessageIcon::Error);
 
   const LookupResult after = platform_.LookUpShell();
-  if (after.outcome == LookupOutcome::WrongType) return view_.ShowMessage(WrongTypeMessage(), MessageIcon::Error);
+  if (after.outcome == LookupOutcome::WrongType)
+    return view_.ShowMessage(WrongTypeMessage(), MessageIcon::Error);
   if (after.outcome == LookupOutcome::Installed) platform_.StartShell(after.serverPath);
 }
 
@@ -130,4 +131,4 @@ void InstallerPresenter::DeployViewer() {
   view_.ShowMessage(kViewerDeployedText, MessageIcon::None);
 }
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tarni/install/deployment.h"
-#include "tarni/install/package_run.h"
-#include "tarni/install/select_all.h"
-#include "tarni/install/shell_lookup.h"
+#include "tarni/installer/deployment.h"
+#include "tarni/installer/package_run.h"
+#include "tarni/installer/select_all.h"
+#include "tarni/installer/shell_lookup.h"
 
-namespace tarni::install {
+namespace tarni::installer {
 
 // Fixed texts of the setup program.
 inline constexpr const char* kInstallerCaption = "Установка пррограмм для GPS навигации";
@@ -72,7 +72,8 @@ class InstallerPlatform {
   virtual void CreateFolder(const std::string& path) = 0;
   // Copies the file whole, with its time; the error text naming the file
   // when it failed, nothing when it is in place.
-  virtual std::optional<std::string> CopyWithTime(const std::string& source, const std::string& destination) = 0;
+  virtual std::optional<std::string> CopyWithTime(const std::string& source,
+                                                  const std::string& destination) = 0;
   // Lets the local Users group read and write the file; false when its
   // permissions could not be changed.
   virtual bool GrantUsersReadWrite(const std::string& path) = 0;
@@ -126,4 +127,4 @@ class InstallerPresenter {
   std::string shellPackagePath_;
 };
 
-}  // namespace tarni::install
+}  // namespace tarni::installer
