@@ -197,8 +197,14 @@ void TInstallForm::CreateControls() {
   };
 
   // Created in tab order; controls lower in the window come later.
-  eGISName_ = make(L"EDIT", win::Widen(kShellPackageName).c_str(), WS_DISABLED | ES_AUTOHSCROLL, inPanel2(204),
-                   inPanel2y(46), 215, 21, ids::eGISName, defaultFont_, WS_EX_CLIENTEDGE);
+  // The package field starts after its label where the label's font runs
+  // wider than designed; its right edge stays.
+  constexpr wchar_t kShellLabel[] = L"Установить облочку ДубльГИС";
+  const int shellLabelRight = S(inPanel2(6)) + TextWidth(kShellLabel, captionFont_) + S(2);
+  const int fieldLeft = std::max(S(inPanel2(204)), shellLabelRight + 1);
+  eGISName_ = makeAt(L"EDIT", win::Widen(kShellPackageName).c_str(), WS_DISABLED | ES_AUTOHSCROLL, fieldLeft,
+                     S(inPanel2y(46)), S(inPanel2(204 + 215)) - fieldLeft, S(21), ids::eGISName, defaultFont_,
+                     WS_EX_CLIENTEDGE);
   button(L"", inPanel2(426), inPanel2y(46), 45, 25, ids::RbButton1);
   button(L"Установить", inPanel2(472), inPanel2y(46), 87, 25, ids::bbSetupGISCore);
 
@@ -232,7 +238,7 @@ void TInstallForm::CreateControls() {
            std::max<int>(S(w), TextWidth(text, font) + S(2)), S(h), id, font);
   };
   label(L"Установка программ 2GIS", inPanel2(117), inPanel2y(12), 244, 23, ids::Label1, headingFont_);
-  label(L"Установить облочку ДубльГИС", inPanel2(6), inPanel2y(47), 195, 16, ids::Label2, captionFont_);
+  label(kShellLabel, inPanel2(6), inPanel2y(47), 195, 16, ids::Label2, captionFont_);
   label(L"Установка программ GPS навигации", kRbPanel1.left + 104, kRbPanel1.top + 12, 341, 23, ids::Label3,
         headingFont_);
   // Last, so that it lies below the boxes it frames.
