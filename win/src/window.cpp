@@ -13,13 +13,13 @@ void Window::DestroyNow() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
-bool Window::CreateMainWindow(WNDCLASSEXW windowClass, DWORD exStyle, const wchar_t* caption, DWORD style, int x,
-                              int y, int width, int height) {
+bool Window::CreateMainWindow(WNDCLASSEXW windowClass, DWORD exStyle, const wchar_t* caption, DWORD style,
+                              int x, int y, int width, int height) {
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  return CreateWindowExW(exStyle, windowClass.lpszClassName, caption, style, x, y, width, height, nullptr, nullptr,
-                         windowClass.hInstance, this) != nullptr;
+  return CreateWindowExW(exStyle, windowClass.lpszClassName, caption, style, x, y, width, height, nullptr,
+                         nullptr, windowClass.hInstance, this) != nullptr;
 }
 
 int Window::RunMessageLoop() {
