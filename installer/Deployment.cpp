@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "tarni/install/deployment.h"
+#include "tarni/installer/deployment.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -77,42 +77,42 @@ class TemporaryCopy {
   DWORD error_ = 0;
 };
 
-static_assert(install::kFileGenericRead == FILE_GENERIC_READ && install::kFileGenericWrite == FILE_GENERIC_WRITE);
+static_assert(kFileGenericRead == FILE_GENERIC_READ && kFileGenericWrite == FILE_GENERIC_WRITE);
 
 }  // namespace
 
 void CopyFileWithTime(const std::wstring& source, const std::wstring& destination) {
   win::UniqueHandle in(
       CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!in) Fail(install::CannotOpenMessage, source, GetLastError());
+  if (!in) Fail(CannotOpenMessage, source, GetLastError());
   // A destination that cannot be replaced is reported before anything is
   // written: a read-only one (some file systems would let it be replaced
   // regardless of the attribute), or one held open by a running program.
   const DWORD existing = GetFileAttributesW(destination.c_str());
   if (existing != INVALID_FILE_ATTRIBUTES) {
-    if (existing & FILE_ATTRIBUTE_READONLY) Fail(install::CannotCreateMessage, destination, ERROR_ACCESS_DENIED);
+    if (existing & FILE_ATTRIBUTE_READONLY) Fail(CannotCreateMessage, destination, ERROR_ACCESS_DENIED);
     win::UniqueHandle probe(CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe) Fail(install::CannotCreateMessage, destination, GetLastError());
+    if (!probe) Fail(CannotCreateMessage, destination, GetLastError());
   }
 
   // The content goes into a new file beside the destination, which replaces
   // the destination only once it is whole: a read error on the medium or a
   // full disk leaves the earlier copy as it was.
   TemporaryCopy copy(destination);
-  if (!copy.file()) Fail(install::CannotCreateMessage, destination, copy.error());
+  if (!copy.file()) Fail(CannotCreateMessage, destination, copy.error());
   std::vector<char> buffer(64 * 1024);
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-      Fail(install::CannotReadMessage, source, GetLastError());
+      Fail(CannotReadMessage, source, GetLastError());
     if (got == 0) break;
     DWORD put = 0;
     if (!WriteFile(copy.file(), buffer.data(), got, &put, nullptr))
-      Fail(install::CannotWriteMessage, destination, GetLastError());
-    if (put != got) Fail(install::CannotWriteMessage, destination, ERROR_DISK_FULL);
+      Fail(CannotWriteMessage, destination, GetLastError());
+    if (put != got) Fail(CannotWriteMessage, destination, ERROR_DISK_FULL);
   }
-  if (!FlushFileBuffers(copy.file())) Fail(install::CannotWriteMessage, destination, GetLastError());
+  if (!FlushFileBuffers(copy.file())) Fail(CannotWriteMessage, destination, GetLastError());
   FILETIME written, carried;
   if (GetFileTime(in.get(), nullptr, nullptr, &written) && ToDosPrecision(written, carried))
     SetFileTime(copy.file(), nullptr, nullptr, &carried);
@@ -126,7 +126,7 @@ void CopyFileWithTime(const std::wstring& source, const std::wstring& destinatio
     SetFileAttributesW(copy.path().c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
   }
   if (!MoveFileExW(copy.path().c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    Fail(install::CannotCreateMessage, destination, GetLastError());
+    Fail(CannotCreateMessage, destination, GetLastError());
   copy.Kept();
 }
 
@@ -156,10 +156,10 @@ bool GrantUsersReadWrite(const std::wstring& path) {
       if (EqualSid(&ace->SidStart, users)) allowed |= ace->Mask;
     }
   }
-  if (!install::NeedsUsersGrant(allowed)) return true;
+  if (!NeedsUsersGrant(allowed)) return true;
 
   EXPLICIT_ACCESSW grant{};
-  grant.grfAccessPermissions = install::kUsersFileRights;
+  grant.grfAccessPermissions = kUsersFileRights;
   grant.grfAccessMode = GRANT_ACCESS;
   grant.grfInheritance = NO_INHERITANCE;
   grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
@@ -185,13 +185,13 @@ std::wstring DesktopFolder(HWND owner) {
 }
 
 void SaveDesktopShortcut(HWND owner, const std::wstring& target) {
-  const auto file = install::ShortcutPath(win::Narrow(DesktopFolder(owner)));
+  const auto file = ShortcutPath(win::Narrow(DesktopFolder(owner)));
   if (!file) return;  // never into whatever the current folder is
   win::ComApartment apartment(COINIT_APARTMENTTHREADED);
   Microsoft::WRL::ComPtr<IShellLinkW> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return;
   link->SetPath(target.c_str());
-  link->SetDescription(win::Widen(install::kShortcutDescription).c_str());
+  link->SetDescription(win::Widen(kShortcutDescription).c_str());
   Microsoft::WRL::ComPtr<IPersistFile> persist;
   if (FAILED(link.As(&persist))) return;
   persist->Save(win::Widen(*file).c_str(), TRUE);

@@ -1,5 +1,5 @@
-// The setup window TInstallForm: controls, handlers, and the three install
-// actions (the shell, the city bases through the worker, the viewer).
+// The setup window TInstallForm: controls, handlers forwarding to the
+// presenter, and the view it acts on.
 #include "InstallMain.h"
 
 #include <commctrl.h>
@@ -10,17 +10,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Deployment.h"
 #include "InstallThread.h"
-#include "PackageRunner.h"
-#include "ShellLookup.h"
-#include "ShellStart.h"
 #include "Skin.h"
+#include "WinPlatform.h"
 #include "control_ids.h"
 #include "resource.h"
-#include "tarni/install/deployment.h"
-#include "tarni/install/package_run.h"
-#include "tarni/install/shell_lookup.h"
+#include "tarni/installer/select_all.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
@@ -28,7 +23,7 @@ namespace tarni::installer {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TInstallForm";
-constexpr wchar_t kCaption[] = L"Установка пррограмм для GPS навигации";
+const std::wstring kCaption = win::Widen(kInstallerCaption);
 constexpr UINT WM_APP_SYNCHRONIZE = WM_APP + 1;
 constexpr int kClientWidth = 571, kClientHeight = 392;
 constexpr int kLeft = 459, kTop = 222;
@@ -40,7 +35,7 @@ constexpr int kRows[] = {20, 42, 64, 87, 109, 132};
 constexpr int kCheckBoxWidths[] = {110, 118, 128, 150};
 
 // Column and row (0-based) of each city box, in installer city list order.
-constexpr POINT kCityCells[install::kInstallerCityCount] = {
+constexpr POINT kCityCells[kInstallerCityCount] = {
     {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 0},
     {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}};
 
@@ -48,56 +43,42 @@ struct SyncCall {
   const std::function<void()>* step;
 };
 
-HFONT MakeFont(int height, const wchar_t* face, bool italic, bool underline) {
-  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET,
+// The window is designed in pixels at 96 DPI; S() gives a length at the
+// screen's DPI.
+int S(int pixels) { return win::ScaleToScreen(pixels); }
+
+RECT S(const RECT& r) { return {S(r.left), S(r.top), S(r.right), S(r.bottom)}; }
+
+win::Font MakeFont(int height, const wchar_t* face, bool italic, bool underline) {
+  return win::Font(CreateFontW(-S(height), 0, 0, 0, FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     face);
+                     face));
 }
 
-void SetFont(HWND control, HFONT font) {
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+void SetFont(HWND control, const win::Font& font) {
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
 }
 
 }  // namespace
 
-class TInstallForm::InputBlock {
- public:
-  explicit InputBlock(TInstallForm& form) : form_(form) {
-    if (form_.blocked_++ == 0) {
-      form_.lastFocus_ = GetFocus();
-      EnableWindow(form_.hwnd_, FALSE);
-    }
-  }
-  ~InputBlock() {
-    if (--form_.blocked_ == 0 && !form_.closing()) {
-      EnableWindow(form_.hwnd_, TRUE);
-      if (form_.lastFocus_ && IsWindow(form_.lastFocus_)) SetFocus(form_.lastFocus_);
-    }
-  }
-  InputBlock(const InputBlock&) = delete;
-  InputBlock& operator=(const InputBlock&) = delete;
-
- private:
-  TInstallForm& form_;
-};
+TInstallForm::TInstallForm() : Window(kCaption, L"Unexpected error") {}
 
 std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
   WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
   wc.hInstance = instance;
   wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_INSTALLER));
+  // Shared: the system frees it with the program, and the class holds it
+  // for the program's whole run.
   wc.hIconSm =
       static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_INSTALLER), IMAGE_ICON,
-                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kClassName;
-  if (!RegisterClassExW(&wc)) return nullptr;
 
   constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
   constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
+  RECT frame{0, 0, S(kClientWidth), S(kClientHeight)};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   // The designed place, moved inward only as far as needed to keep the
@@ -112,31 +93,15 @@ std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
 
   std::unique_ptr<TInstallForm> form(new TInstallForm());
   form->instance_ = instance;
-  if (!CreateWindowExW(exStyle, kClassName, kCaption, style, left, top, width, height, nullptr, nullptr,
-                       instance, form.get()))
-    return nullptr;
+  if (!form->CreateMainWindow(wc, exStyle, kCaption.c_str(), style, left, top, width, height)) return nullptr;
   ShowWindow(form->hwnd_, SW_SHOWNORMAL);
   UpdateWindow(form->hwnd_);
   return form;
 }
 
-int TInstallForm::Run() {
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (hwnd_ && IsDialogMessageW(hwnd_, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return static_cast<int>(msg.wParam);
-}
-
 TInstallForm::~TInstallForm() {
   BeginClosing();
   worker_.reset();  // joins the worker's thread
-  for (HFONT font : {defaultFont_, captionFont_, headingFont_, linkFont_})
-    if (font) DeleteObject(font);
-  if (panelBrush_) DeleteObject(panelBrush_);
-  if (browsePicture_) DestroyIcon(browsePicture_);
 }
 
 void TInstallForm::BeginClosing() {
@@ -149,26 +114,6 @@ void TInstallForm::BeginClosing() {
   if (worker_) worker_->Stop();
 }
 
-LRESULT CALLBACK TInstallForm::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TInstallForm* form = nullptr;
-  if (msg == WM_NCCREATE) {
-    form = static_cast<TInstallForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    form->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-  } else {
-    form = reinterpret_cast<TInstallForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  }
-  if (!form) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  try {
-    return form->HandleMessage(msg, wParam, lParam);
-  } catch (const std::exception& e) {
-    MessageBoxW(hwnd, win::Widen(e.what()).c_str(), kCaption, MB_OK | MB_ICONERROR);
-  } catch (...) {
-    MessageBoxW(hwnd, L"Unexpected error", kCaption, MB_OK | MB_ICONERROR);
-  }
-  return 0;
-}
-
 LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
@@ -179,34 +124,22 @@ LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      skin::PaintButton(*item, item->CtlID == ids::RbButton1 ? browsePicture_ : nullptr);
+      skin::PaintButton(*item, item->CtlID == ids::RbButton1 ? browsePicture_.get() : nullptr);
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) == eGISName_) break;
       SetBkColor(reinterpret_cast<HDC>(wParam), skin::kPanelFace);
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-      return reinterpret_cast<LRESULT>(panelBrush_);
+      return reinterpret_cast<LRESULT>(panelBrush_.get());
     case WM_CTLCOLORBTN:
-      return reinterpret_cast<LRESULT>(panelBrush_);
+      return reinterpret_cast<LRESULT>(panelBrush_.get());
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      skin::PaintPanel(dc, kRbPanel2);
-      skin::PaintPanel(dc, kRbPanel1);
-      EndPaint(hwnd_, &ps);
+      const win::PaintDC dc(hwnd_);
+      skin::PaintPanel(dc.get(), S(kRbPanel2));
+      skin::PaintPanel(dc.get(), S(kRbPanel1));
       return 0;
     }
-    case WM_ACTIVATE:
-      // Keep the keyboard focus on the control that had it.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
-      } else if (lastFocus_ && IsWindow(lastFocus_) && IsWindowEnabled(hwnd_)) {
-        SetFocus(lastFocus_);
-        return 0;
-      }
-      break;
     case WM_APP_SYNCHRONIZE:
       RunSynchronizedStep(lParam);
       return 0;
@@ -224,22 +157,36 @@ LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
+int TInstallForm::TextWidth(const std::wstring& text, const win::Font& font) const {
+  const win::WindowDC dc(hwnd_);
+  const win::SelectedObject selected(dc.get(), font.get());
+  SIZE size{};
+  GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
 void TInstallForm::CreateControls() {
   defaultFont_ = MakeFont(11, L"MS Sans Serif", false, false);
   captionFont_ = MakeFont(13, L"Arial", true, false);
   headingFont_ = MakeFont(19, L"Arial", true, false);
   linkFont_ = MakeFont(13, L"Arial", true, true);
-  panelBrush_ = CreateSolidBrush(skin::kPanelFace);
-  browsePicture_ =
-      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BROWSE), IMAGE_ICON, 16, 16, 0));
+  panelBrush_.reset(CreateSolidBrush(skin::kPanelFace));
+  browsePicture_.reset(
+      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BROWSE), IMAGE_ICON, S(16), S(16), 0)));
 
-  auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id,
-                  HFONT font, DWORD exStyle = 0) {
+  // Place and size in pixels at the screen's DPI.
+  auto makeAt = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id,
+                    const win::Font& font, DWORD exStyle = 0) {
     HWND control =
         CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h,
                         hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
     SetFont(control, font);
     return control;
+  };
+  // Place and size as designed, at 96 DPI.
+  auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id,
+                  const win::Font& font, DWORD exStyle = 0) {
+    return makeAt(cls, text, style, S(x), S(y), S(w), S(h), id, font, exStyle);
   };
   auto inPanel2 = [](int x) { return kRbPanel2.left + x; };
   auto inPanel2y = [](int y) { return kRbPanel2.top + y; };
@@ -250,19 +197,27 @@ void TInstallForm::CreateControls() {
   };
 
   // Created in tab order; controls lower in the window come later.
-  eGISName_ = make(L"EDIT", L"2GISShell-3.0.2.msi", WS_DISABLED | ES_AUTOHSCROLL, inPanel2(204),
-                   inPanel2y(46), 215, 21, ids::eGISName, defaultFont_, WS_EX_CLIENTEDGE);
+  // The package field starts after its label where the label's font runs
+  // wider than designed; its right edge stays.
+  constexpr wchar_t kShellLabel[] = L"Установить облочку ДубльГИС";
+  const int shellLabelRight = S(inPanel2(6)) + TextWidth(kShellLabel, captionFont_) + S(2);
+  const int fieldLeft = std::max(S(inPanel2(204)), shellLabelRight + 1);
+  eGISName_ = makeAt(L"EDIT", win::Widen(kShellPackageName).c_str(), WS_DISABLED | ES_AUTOHSCROLL, fieldLeft,
+                     S(inPanel2y(46)), S(inPanel2(204 + 215)) - fieldLeft, S(21), ids::eGISName, defaultFont_,
+                     WS_EX_CLIENTEDGE);
   button(L"", inPanel2(426), inPanel2y(46), 45, 25, ids::RbButton1);
   button(L"Установить", inPanel2(472), inPanel2y(46), 87, 25, ids::bbSetupGISCore);
 
-  lSelectAll_ = make(L"STATIC", win::Widen(install::kSelectAllInitialCaption).c_str(),
-                     WS_TABSTOP | SS_NOTIFY | SS_LEFT | SS_NOPREFIX, kGroupOrigin.x + 12, kGroupOrigin.y + 20,
-                     132, 16, ids::lSelectAll, linkFont_);
+  const std::wstring selectAll = win::Widen(kSelectAllInitialCaption);
+  lSelectAll_ = makeAt(L"STATIC", selectAll.c_str(), WS_TABSTOP | SS_NOTIFY | SS_LEFT | SS_NOPREFIX,
+                       S(kGroupOrigin.x + 12), S(kGroupOrigin.y + 20),
+                       std::max<int>(S(132), TextWidth(selectAll, linkFont_) + S(2)), S(16), ids::lSelectAll,
+                       linkFont_);
   skin::AttachLink(lSelectAll_);
-  for (std::size_t i = 0; i < install::kInstallerCityCount; ++i) {
+  for (std::size_t i = 0; i < kInstallerCityCount; ++i) {
     const POINT cell = kCityCells[i];
     boxes_[i] =
-        make(L"BUTTON", win::Widen(install::InstallerCities()[i].caption).c_str(),
+        make(L"BUTTON", win::Widen(InstallerCities()[i].caption).c_str(),
              WS_TABSTOP | BS_AUTOCHECKBOX, kGroupOrigin.x + kColumns[cell.x], kGroupOrigin.y + kRows[cell.y],
              kCheckBoxWidths[cell.x], 17, ids::cbFirstCity + static_cast<int>(i), captionFont_);
     skin::AttachCheckBox(
@@ -278,17 +233,12 @@ void TInstallForm::CreateControls() {
 
   // Labels grow to their text, as auto-sized labels do, where a substitute
   // font runs wider than the designed one.
-  auto label = [&](const wchar_t* text, int x, int y, int w, int h, int id, HFONT font) {
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
-    make(L"STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, x, y, std::max<int>(w, size.cx + 2), h, id, font);
+  auto label = [&](const wchar_t* text, int x, int y, int w, int h, int id, const win::Font& font) {
+    makeAt(L"STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, S(x), S(y),
+           std::max<int>(S(w), TextWidth(text, font) + S(2)), S(h), id, font);
   };
   label(L"Установка программ 2GIS", inPanel2(117), inPanel2y(12), 244, 23, ids::Label1, headingFont_);
-  label(L"Установить облочку ДубльГИС", inPanel2(6), inPanel2y(47), 195, 16, ids::Label2, captionFont_);
+  label(kShellLabel, inPanel2(6), inPanel2y(47), 195, 16, ids::Label2, captionFont_);
   label(L"Установка программ GPS навигации", kRbPanel1.left + 104, kRbPanel1.top + 12, 341, 23, ids::Label3,
         headingFont_);
   // Last, so that it lies below the boxes it frames.
@@ -304,9 +254,8 @@ void TInstallForm::FormCreate() {
   CreateControls();
   // The worker exists from the start and waits, idle, for its first start.
   worker_ = std::make_unique<InstallationThread>(*this);
-  wchar_t name[MAX_PATH] = L"";
-  GetWindowTextW(eGISName_, name, MAX_PATH);
-  shellPackagePath_ = win::ExeFolder() + L"data\\" + name;
+  platform_ = std::make_unique<WinInstallerPlatform>(hwnd_, [this] { return closing(); }, *worker_);
+  presenter_ = std::make_unique<InstallerPresenter>(static_cast<InstallerView&>(*this), *platform_);
   lastFocus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);  // focused when the window is first activated
 }
 
@@ -343,17 +292,21 @@ void TInstallForm::OnCheckChanged(HWND box, bool checked) {
     if (boxes_[i] == box) ticked_.Set(i, checked);
 }
 
-void TInstallForm::SetTicked(std::size_t index, bool ticked) {
+void TInstallForm::SetCityTicked(std::size_t index, bool ticked) {
   if (closing()) return;
   // The box's skin reports the change (OnCheckChanged), which updates ticked_.
   SendMessageW(boxes_.at(index), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void TInstallForm::lSelectAllClick() {
-  const install::SelectAll::Change change = selectAll_.Click();
-  SetWindowTextW(lSelectAll_, win::Widen(change.caption).c_str());
-  for (std::size_t i = 0; i < boxes_.size(); ++i) SetTicked(i, change.tickAll);
+void TInstallForm::SetSelectAllCaption(const std::string& text) {
+  SetWindowTextW(lSelectAll_, win::Widen(text).c_str());
 }
+
+void TInstallForm::SetShellPackageName(const std::string& name) {
+  SetWindowTextW(eGISName_, win::Widen(name).c_str());
+}
+
+void TInstallForm::lSelectAllClick() { presenter_->SelectAllCities(); }
 
 void TInstallForm::RbButton1Click() {
   std::vector<wchar_t> file(32768, L'\0');
@@ -368,35 +321,44 @@ void TInstallForm::RbButton1Click() {
   // Whatever file the user names is taken: no must-exist checks.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
   if (!GetOpenFileNameW(&ofn) || closing()) return;
-  const std::wstring path(file.data());
-  SetWindowTextW(eGISName_, win::Widen(install::FileNamePart(win::Narrow(path))).c_str());
-  shellPackagePath_ = path;
+  presenter_->ChooseShellPackage(win::Narrow(file.data()));
 }
 
-// --- messages ------------------------------------------------------------
+void TInstallForm::bbSetupGISCoreClick() { presenter_->InstallShell(); }
+void TInstallForm::bbSetupBaseClick() { presenter_->InstallCities(); }
+void TInstallForm::bbCancelSetupGISDataClick() { presenter_->CancelCities(); }
+void TInstallForm::bbSetupGPSClick() { presenter_->DeployViewer(); }
 
-void TInstallForm::ShowMessage(const std::string& utf8, UINT icon) {
+// --- the presenter's view ----------------------------------------------------
+
+void TInstallForm::ShowMessage(const std::string& utf8, MessageIcon icon) {
   if (closing()) return;
-  MessageBoxW(hwnd_, win::Widen(utf8).c_str(), kCaption, MB_OK | icon);
+  MessageBoxW(hwnd_, win::Widen(utf8).c_str(), kCaption.c_str(),
+              MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : 0));
   // A message box re-enables its owner when it closes; the window stays
   // without input while its thread waits for a child process.
   if (blocked_ > 0 && !closing()) EnableWindow(hwnd_, FALSE);
 }
 
-void TInstallForm::ShowLookupError() { ShowMessage(install::WrongTypeMessage(), MB_ICONERROR); }
-
-std::optional<std::string> TInstallForm::InstalledShell(const char* notInstalled) {
-  install::LookupResult shell = LookUpShell();
-  if (shell.outcome == install::LookupOutcome::WrongType) {
-    ShowLookupError();
-    return std::nullopt;
+void TInstallForm::BlockInput() {
+  if (blocked_++ == 0) {
+    lastFocus_ = GetFocus();
+    EnableWindow(hwnd_, FALSE);
   }
-  if (shell.outcome != install::LookupOutcome::Installed) {
-    ShowMessage(notInstalled);
-    return std::nullopt;
-  }
-  return std::move(shell.serverPath);
 }
+
+void TInstallForm::UnblockInput() {
+  if (--blocked_ == 0 && !closing()) {
+    EnableWindow(hwnd_, TRUE);
+    if (lastFocus_ && IsWindow(lastFocus_)) SetFocus(lastFocus_);
+  }
+}
+
+void TInstallForm::ShowWaitCursor() { cursorBeforeWait_ = SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+
+void TInstallForm::RestoreCursor() { SetCursor(cursorBeforeWait_); }
+
+// --- synchronised steps of the worker ----------------------------------------
 
 void TInstallForm::Synchronize(const std::function<void()>& step) {
   SyncCall call{&step};
@@ -424,76 +386,13 @@ void TInstallForm::RunSynchronizedStep(LPARAM call) {
     }
     step_ = StepState::Running;
   }
-  install::RunReportingErrors(*reinterpret_cast<const SyncCall*>(call)->step,
-                              [&](const std::string& text) { ShowMessage(text, MB_ICONERROR); });
+  RunReportingErrors(*reinterpret_cast<const SyncCall*>(call)->step,
+                              [&](const std::string& text) { ShowMessage(text, MessageIcon::Error); });
   {
     const std::lock_guard lock(stepMutex_);
     step_ = StepState::Done;
   }
   stepChanged_.notify_all();
-}
-
-// --- shell installation ----------------------------------------------------
-
-void TInstallForm::bbSetupGISCoreClick() {
-  const install::LookupResult before = LookUpShell();
-  if (before.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
-  if (before.outcome == install::LookupOutcome::Installed) return ShowMessage("Оболочка уже установлена");
-
-  InputBlock block(*this);
-  const WaitStyle wait{hwnd_};
-  const install::InstallOutcome installed = InstallPackage(shellPackagePath_, wait);
-  if (closing()) return;
-  if (installed.kind == install::ExitKind::Failure)
-    return ShowMessage(install::ShellFailureMessage(installed.lastRun), MB_ICONERROR);
-
-  const install::LookupResult after = LookUpShell();
-  if (after.outcome == install::LookupOutcome::WrongType) return ShowLookupError();
-  // As the user who runs the desktop, not with the installer's rights.
-  if (after.outcome == install::LookupOutcome::Installed) StartAsDesktopUser(win::Widen(after.serverPath), wait);
-}
-
-// --- city bases --------------------------------------------------------------
-
-void TInstallForm::bbSetupBaseClick() {
-  if (!InstalledShell("Установите сначала оболочку")) return;
-  if (!ticked_.Any()) return ShowMessage("Не выбран ни один город");
-  worker_->Start();
-}
-
-void TInstallForm::bbCancelSetupGISDataClick() { worker_->Cancel(); }
-
-// --- viewer deployment -------------------------------------------------------
-
-void TInstallForm::bbSetupGPSClick() {
-  const std::optional<std::string> serverPath = InstalledShell("Установите сначала оболочку 2GIS");
-  if (!serverPath) return;
-
-  const install::DeploymentFolders folders =
-      install::MakeDeploymentFolders(win::Narrow(win::ExeFolder()), *serverPath);
-  HCURSOR oldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  try {
-    bool viewerFolderMade = false;
-    for (const install::CopyStep& step : install::CopyList()) {
-      const std::string& to =
-          step.destination == install::Destination::Plugins ? folders.plugins : folders.viewer;
-      if (step.destination == install::Destination::Viewer && !viewerFolderMade) {
-        CreateDirectoryW(win::Widen(folders.viewer).c_str(), nullptr);  // an existing one stays as it is
-        viewerFolderMade = true;
-      }
-      const std::wstring destination = win::Widen(to + step.file);
-      CopyFileWithTime(win::Widen(folders.source + step.file), destination);
-      // Not reported when it fails, like the time and the attributes: the
-      // copy itself is in place.
-      if (step.usersMayWrite) GrantUsersReadWrite(destination);
-    }
-  } catch (const CopyError& e) {
-    SetCursor(oldCursor);
-    return ShowMessage(e.what(), MB_ICONERROR);
-  }
-  SaveDesktopShortcut(hwnd_, win::Widen(folders.viewer + install::kViewerExecutable));
-  SetCursor(oldCursor);
-  ShowMessage("Программа GPS навигации установлена");
 }
 
 }  // namespace tarni::installer

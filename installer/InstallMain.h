@@ -1,4 +1,5 @@
-// TInstallForm: the setup window, its controls and its event handlers.
+// TInstallForm: the setup window and its controls. Its event handlers
+// forward to the presenter, which decides; the window carries out.
 #pragma once
 #include <windows.h>
 
@@ -11,27 +12,28 @@
 #include <optional>
 #include <string>
 
-#include "tarni/install/city_list.h"
-#include "tarni/install/select_all.h"
-#include "tarni/install/worker.h"
+#include "tarni/installer/city_list.h"
+#include "tarni/installer/presenter.h"
+#include "tarni/installer/worker.h"
+#include "tarni/win/gdi.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/window.h"
 
 namespace tarni::installer {
 
 class InstallationThread;
+class WinInstallerPlatform;
 
-class TInstallForm {
+class TInstallForm : public win::Window, private InstallerView {
  public:
   // Registers the class, creates the window (FormCreate runs) and shows it.
   static std::unique_ptr<TInstallForm> Create(HINSTANCE instance);
   // Ends the worker: it was told to stop when the window began closing, and
   // every wait of it ends then, so its thread is joined here.
-  ~TInstallForm();
+  ~TInstallForm() override;
   TInstallForm(const TInstallForm&) = delete;
   TInstallForm& operator=(const TInstallForm&) = delete;
 
-  // Runs the message loop until the window is gone.
-  int Run();
 
   // Thread-safe, for the worker.
   bool closing() const { return closing_.load(); }
@@ -45,20 +47,26 @@ class TInstallForm {
   void Synchronize(const std::function<void()>& step);
 
   // Window's thread only.
-  void ShowMessage(const std::string& utf8, UINT icon = 0);
-  void SetTicked(std::size_t index, bool ticked);
+  void ShowMessage(const std::string& utf8, MessageIcon icon) override;
+  void SetCityTicked(std::size_t index, bool ticked) override;
 
  private:
-  TInstallForm() = default;
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  TInstallForm();
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void CreateControls();
+  // The text's width in pixels in that font.
+  int TextWidth(const std::wstring& text, const win::Font& font) const;
   void OnCommand(int id, int code);
   void OnCheckChanged(HWND box, bool checked);
-  void ShowLookupError();
-  // The shell's executable (UTF-8); when the lookup fails or finds none,
-  // nothing, after the lookup error or the given message is shown.
-  std::optional<std::string> InstalledShell(const char* notInstalled);
+
+  // The rest of the presenter's view.
+  void SetSelectAllCaption(const std::string& text) override;
+  bool AnyCityTicked() const override { return ticked_.Any(); }
+  void SetShellPackageName(const std::string& name) override;
+  void BlockInput() override;
+  void UnblockInput() override;
+  void ShowWaitCursor() override;
+  void RestoreCursor() override;
 
   // The window is closing: the worker stops and every wait of it ends.
   void BeginClosing();
@@ -72,21 +80,18 @@ class TInstallForm {
   void bbCancelSetupGISDataClick();
   void bbSetupGPSClick();
 
-  // While the window's thread waits for a child process the window takes
-  // no input; message boxes shown meanwhile must not re-enable it.
-  class InputBlock;
-
   HINSTANCE instance_ = nullptr;
-  HWND hwnd_ = nullptr;
   HWND eGISName_ = nullptr;
   HWND lSelectAll_ = nullptr;
-  std::array<HWND, install::kInstallerCityCount> boxes_{};
-  HWND lastFocus_ = nullptr;
-  HFONT defaultFont_ = nullptr, captionFont_ = nullptr, headingFont_ = nullptr, linkFont_ = nullptr;
-  HICON browsePicture_ = nullptr;
-  HBRUSH panelBrush_ = nullptr;
+  std::array<HWND, kInstallerCityCount> boxes_{};
+  win::Font defaultFont_, captionFont_, headingFont_, linkFont_;
+  win::Icon browsePicture_;
+  win::Brush panelBrush_;
   win::UniqueHandle closingEvent_;
+  // While the window's thread waits for a child process the window takes
+  // no input; message boxes shown meanwhile must not re-enable it.
   int blocked_ = 0;
+  HCURSOR cursorBeforeWait_ = nullptr;
 
   // The one synchronised step between the worker and the window's thread.
   enum class StepState { None, Posted, Running, Done };
@@ -94,10 +99,10 @@ class TInstallForm {
   std::condition_variable stepChanged_;
   StepState step_ = StepState::None;
 
-  std::wstring shellPackagePath_;
-  install::SelectAll selectAll_;
-  install::TickedBoxes ticked_;
+  TickedBoxes ticked_;
   std::unique_ptr<InstallationThread> worker_;
+  std::unique_ptr<WinInstallerPlatform> platform_;
+  std::unique_ptr<InstallerPresenter> presenter_;
   std::atomic<bool> closing_{false};
 };
 

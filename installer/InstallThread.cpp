@@ -23,7 +23,7 @@ void InstallationThread::Execute() {
   while (const auto entry = control_.WaitForEntry()) {
     // An entry that fails unexpectedly is reported and skipped; the pass
     // goes on and the worker stays usable.
-    install::RunReportingErrors([&] { install::ProcessEntry(*this, *entry); },
+    RunReportingErrors([&] { ProcessEntry(*this, *entry); },
                                 [&](const std::string& text) { ReportError(text); });
   }
 }
@@ -39,8 +39,8 @@ std::optional<std::string> InstallationThread::FindPackage(const char* pattern) 
   return win::Narrow(folder + found.cFileName);
 }
 
-install::InstallOutcome InstallationThread::Install(const std::string& packagePath) {
-  if (form_.closing()) return {install::ExitKind::Cancelled, {}};
+InstallOutcome InstallationThread::Install(const std::string& packagePath) {
+  if (form_.closing()) return {ExitKind::Cancelled, {}};
   // When the window closes meanwhile, the wait ends and the installation
   // goes on as a process of its own.
   return InstallPackage(win::Widen(packagePath), WaitStyle{nullptr, form_.closingEvent()});
@@ -48,21 +48,21 @@ install::InstallOutcome InstallationThread::Install(const std::string& packagePa
 
 void InstallationThread::ReportMissing(std::size_t index) {
   form_.Synchronize([&] {
-    form_.ShowMessage(install::MissingBaseMessage(install::InstallerCities()[index]));
-    form_.SetTicked(index, false);
+    form_.ShowMessage(MissingBaseMessage(InstallerCities()[index]), MessageIcon::None);
+    form_.SetCityTicked(index, false);
   });
 }
 
 void InstallationThread::Untick(std::size_t index) {
-  form_.Synchronize([&] { form_.SetTicked(index, false); });
+  form_.Synchronize([&] { form_.SetCityTicked(index, false); });
 }
 
 void InstallationThread::ReportFailure(std::size_t, const std::string& message) {
-  form_.Synchronize([&] { form_.ShowMessage(message, MB_ICONERROR); });
+  form_.Synchronize([&] { form_.ShowMessage(message, MessageIcon::Error); });
 }
 
 void InstallationThread::ReportError(const std::string& text) {
-  form_.Synchronize([&] { form_.ShowMessage(text, MB_ICONERROR); });
+  form_.Synchronize([&] { form_.ShowMessage(text, MessageIcon::Error); });
 }
 
 }  // namespace tarni::installer

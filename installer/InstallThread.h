@@ -3,13 +3,13 @@
 #pragma once
 #include <thread>
 
-#include "tarni/install/worker.h"
+#include "tarni/installer/worker.h"
 
 namespace tarni::installer {
 
 class TInstallForm;
 
-class InstallationThread : private install::PassHost {
+class InstallationThread : private PassHost {
  public:
   // The thread exists from here on but does nothing until Start.
   explicit InstallationThread(TInstallForm& form);
@@ -30,14 +30,14 @@ class InstallationThread : private install::PassHost {
 
   bool IsTicked(std::size_t index) override;
   std::optional<std::string> FindPackage(const char* pattern) override;
-  install::InstallOutcome Install(const std::string& packagePath) override;
+  InstallOutcome Install(const std::string& packagePath) override;
   void ReportMissing(std::size_t index) override;
   void Untick(std::size_t index) override;
   void ReportFailure(std::size_t index, const std::string& message) override;
   void ReportError(const std::string& text);
 
   TInstallForm& form_;
-  install::PassControl control_;
+  PassControl control_;
   std::thread thread_;
 };
 

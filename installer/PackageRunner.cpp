@@ -41,7 +41,7 @@ LogFile NewLogFile(const std::wstring& packagePath) {
                 now.wMinute, now.wSecond);
   const std::string package = win::Narrow(packagePath);
   for (unsigned n = 1; n < 1000; ++n) {
-    const std::wstring path = folder + win::Widen(install::LogFileName(package, stamp, n));
+    const std::wstring path = folder + win::Widen(LogFileName(package, stamp, n));
     win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return {path, std::move(file)};
@@ -85,7 +85,7 @@ Started Start(const std::wstring& application, std::wstring commandLine, const s
   return {win::UniqueHandle(info.hProcess), 0};
 }
 
-std::wstring FolderOf(const std::wstring& path) { return win::Widen(install::FolderPart(win::Narrow(path))); }
+std::wstring FolderOf(const std::wstring& path) { return win::Widen(FolderPart(win::Narrow(path))); }
 
 }  // namespace
 
@@ -129,11 +129,11 @@ bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style) {
   }
 }
 
-install::InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& style) {
+InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& style) {
   const std::wstring msiexec = SystemFolder() + L"\\msiexec.exe";
   bool quit = false;
-  auto runOnce = [&]() -> install::RunOutcome {
-    install::RunOutcome outcome;
+  auto runOnce = [&]() -> RunOutcome {
+    RunOutcome outcome;
     if (quit) {  // the program is ending: no further run
       outcome.started = true;
       outcome.code = ERROR_INSTALL_USEREXIT;
@@ -142,11 +142,11 @@ install::InstallOutcome InstallPackage(const std::wstring& packagePath, const Wa
     LogFile logFile = NewLogFile(packagePath);
     const std::wstring& log = logFile.path;
     const auto line =
-        install::InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log));
+        InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log));
     if (logFile.file) {
       // Windows Installer writes its log in the ANSI code page and appends
       // to this header.
-      if (line) WriteAnsi(logFile.file.get(), win::Widen(install::LogHeader(*line)));
+      if (line) WriteAnsi(logFile.file.get(), win::Widen(LogHeader(*line)));
       logFile.file.reset();
     }
     Started child = line ? Start(msiexec, win::Widen(*line), FolderOf(packagePath))
@@ -168,7 +168,7 @@ install::InstallOutcome InstallPackage(const std::wstring& packagePath, const Wa
     outcome.code = code;
     return outcome;
   };
-  return install::InstallWithRetry(runOnce, [&](unsigned ms) {
+  return InstallWithRetry(runOnce, [&](unsigned ms) {
     if (!quit && !WaitFor(nullptr, ms, style)) quit = true;
   });
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tarni/install/package_run.h"
+#include "tarni/installer/package_run.h"
 
 namespace tarni::installer {
 
@@ -24,7 +24,7 @@ bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style);
 // Installs the package (full path) with msiexec from the system folder,
 // writing a verbose log into the temporary-files folder; retries while
 // another installation is running.
-install::InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& style);
+InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& style);
 
 // Starts the program and waits until it has ended. False when it could not
 // be started.

@@ -8,12 +8,12 @@ namespace tarni::installer {
 namespace {
 
 // One value as text; REG_EXPAND_SZ comes back expanded.
-install::RegistryText ReadText(HKEY key, const wchar_t* name) {
+RegistryText ReadText(HKEY key, const wchar_t* name) {
   std::wstring text;
   const LSTATUS status = win::ReadRegistryText(key, nullptr, name, RRF_RT_REG_SZ, text);
-  if (status == ERROR_SUCCESS) return {install::ValueKind::Text, win::Narrow(text)};
-  if (status == ERROR_UNSUPPORTED_TYPE) return {install::ValueKind::Other, {}};
-  return {install::ValueKind::Missing, {}};
+  if (status == ERROR_SUCCESS) return {ValueKind::Text, win::Narrow(text)};
+  if (status == ERROR_UNSUPPORTED_TYPE) return {ValueKind::Other, {}};
+  return {ValueKind::Missing, {}};
 }
 
 bool IsExistingFile(const std::wstring& path) {
@@ -23,7 +23,7 @@ bool IsExistingFile(const std::wstring& path) {
 
 }  // namespace
 
-install::ClassesRoot ClassesRootForThisProcess() {
+ClassesRoot ClassesRootForThisProcess() {
   bool elevated = false;
   HANDLE token = nullptr;
   if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
@@ -39,30 +39,30 @@ install::ClassesRoot ClassesRootForThisProcess() {
   if (CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize) &&
       !CheckTokenMembership(nullptr, sid, &administrator))
     administrator = FALSE;
-  return install::ClassesRootFor(elevated, administrator);
+  return ClassesRootFor(elevated, administrator);
 }
 
-win::UniqueKey OpenServerKey(install::ClassesRoot root, REGSAM view) {
-  const HKEY base = root == install::ClassesRoot::Machine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
+win::UniqueKey OpenServerKey(ClassesRoot root, REGSAM view) {
+  const HKEY base = root == ClassesRoot::Machine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT;
   win::UniqueKey key;
-  if (RegOpenKeyExW(base, win::Widen(install::ServerKeyPath(root)).c_str(), 0, KEY_READ | view, key.put()) !=
+  if (RegOpenKeyExW(base, win::Widen(ServerKeyPath(root)).c_str(), 0, KEY_READ | view, key.put()) !=
       ERROR_SUCCESS)
     key.reset();
   return key;
 }
 
-install::LookupResult LookUpShell() {
+LookupResult LookUpShell() {
   return LookUpShell(ClassesRootForThisProcess());
 }
 
-install::LookupResult LookUpShell(install::ClassesRoot root) {
-  const install::FileExists exists = [](const std::string& path) { return IsExistingFile(win::Widen(path)); };
+LookupResult LookUpShell(ClassesRoot root) {
+  const FileExists exists = [](const std::string& path) { return IsExistingFile(win::Widen(path)); };
   for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
     const win::UniqueKey key = OpenServerKey(root, view);
     if (!key) continue;
-    install::LookupResult result = install::ResolveServerPath(ReadText(key.get(), L"ServerExecutable"),
+    LookupResult result = ResolveServerPath(ReadText(key.get(), L"ServerExecutable"),
                                                               ReadText(key.get(), nullptr), exists);
-    if (result.outcome != install::LookupOutcome::NotInstalled) return result;
+    if (result.outcome != LookupOutcome::NotInstalled) return result;
   }
   return {};
 }

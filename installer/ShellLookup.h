@@ -4,25 +4,25 @@
 
 #include <string>
 
-#include "tarni/install/shell_lookup.h"
+#include "tarni/installer/shell_lookup.h"
 #include "tarni/win/handles.h"
 
 namespace tarni::installer {
 
 // Where this process reads class registrations: the machine's classes when
 // it runs elevated or with the Administrators group enabled in its token.
-install::ClassesRoot ClassesRootForThisProcess();
+ClassesRoot ClassesRootForThisProcess();
 
 // Opens the shell class's local-server key read-only under the root, in
 // the given registry view (KEY_WOW64_32KEY or KEY_WOW64_64KEY); an empty
 // key when it cannot be opened.
-win::UniqueKey OpenServerKey(install::ClassesRoot root, REGSAM view);
+win::UniqueKey OpenServerKey(ClassesRoot root, REGSAM view);
 
 // Reads the registration in the 32-bit registry view first, then the 64-bit
 // one, below the root that this process may trust (the machine's classes
 // when it runs elevated or as an administrator). The key is closed before
 // return.
-install::LookupResult LookUpShell();
-install::LookupResult LookUpShell(install::ClassesRoot root);
+LookupResult LookUpShell();
+LookupResult LookUpShell(ClassesRoot root);
 
 }  // namespace tarni::installer

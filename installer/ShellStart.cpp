@@ -11,7 +11,7 @@
 #include <shlobj.h>
 #include <wrl/client.h>
 
-#include "tarni/install/package_run.h"
+#include "tarni/installer/package_run.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -87,7 +87,7 @@ bool StartThroughDesktopShell(const std::wstring& executable, const std::wstring
 }
 
 StartRoute StartAsDesktopUser(const std::wstring& executable, const WaitStyle& wait) {
-  const std::wstring folder = win::Widen(install::FolderPart(win::Narrow(executable)));
+  const std::wstring folder = win::Widen(FolderPart(win::Narrow(executable)));
   bool started = false;
   if (StartThroughDesktopShell(executable, folder, started))
     return started ? StartRoute::DesktopShell : StartRoute::NotStarted;

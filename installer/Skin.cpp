@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "tarni/win/gdi.h"
+
 namespace tarni::installer::skin {
 namespace {
 
@@ -18,9 +20,13 @@ constexpr Gradient kHot{RGB(255, 255, 255), RGB(118, 148, 190)};
 constexpr Gradient kPressed{RGB(214, 207, 198), RGB(247, 243, 235)};
 constexpr COLORREF kCheckMark = RGB(0, 150, 0);
 constexpr COLORREF kShadow = RGB(255, 255, 255);
+// Lengths in pixels at 96 DPI; S() gives them at the screen's DPI.
 constexpr int kBoxSize = 13;
 constexpr int kBoxToCaption = 3;
 constexpr int kPictureToCaption = 2;
+constexpr int kPictureSize = 16;
+
+int S(int pixels) { return win::ScaleToScreen(pixels); }
 constexpr wchar_t kHotProperty[] = L"TarniSkinHot";
 
 void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
@@ -161,22 +167,17 @@ void NotifyParent(HWND hwnd, WORD code) {
 template <typename Paint>
 void Buffered(HDC target, const RECT& client, Paint paint) {
   const int w = client.right - client.left, h = client.bottom - client.top;
-  HDC dc = CreateCompatibleDC(target);
-  HBITMAP bitmap = CreateCompatibleBitmap(target, w, h);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-  paint(dc);
-  BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  SelectObject(dc, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  const win::MemoryDC dc(target);
+  const win::Bitmap bitmap(CreateCompatibleBitmap(target, w, h));
+  const win::SelectedObject selected(dc.get(), bitmap.get());
+  paint(dc.get());
+  BitBlt(target, 0, 0, w, h, dc.get(), 0, 0, SRCCOPY);
 }
 
 // Answers WM_PAINT with the control's own painting.
 LRESULT PaintNow(HWND hwnd, void (*paint)(HWND, HDC)) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  paint(hwnd, dc);
-  EndPaint(hwnd, &ps);
+  const win::PaintDC dc(hwnd);
+  paint(hwnd, dc.get());
   return 0;
 }
 
@@ -188,10 +189,8 @@ LRESULT RepaintAfter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-// Selects the control's font into the DC; returns the one it replaced.
-HGDIOBJ SelectControlFont(HDC dc, HWND hwnd) {
-  return SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
-}
+// The control's font (owned by its parent window).
+HGDIOBJ ControlFont(HWND hwnd) { return reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0)); }
 
 // The dotted focus rectangle in black on white.
 void DrawFocus(HDC dc, const RECT& focus) {
@@ -247,22 +246,22 @@ void PaintCheckBox(HWND hwnd, HDC target) {
     FillSolid(dc, client, kPanelFace);
     const LRESULT state = SendMessageW(hwnd, BM_GETSTATE, 0, 0);
     const bool enabled = IsWindowEnabled(hwnd);
-    const int top = (client.bottom - kBoxSize) / 2;
-    const RECT box{0, top, kBoxSize, top + kBoxSize};
+    const int boxSize = S(kBoxSize);
+    const int top = (client.bottom - boxSize) / 2;
+    const RECT box{0, top, boxSize, top + boxSize};
     const Gradient g = (state & BST_PUSHED) ? kPressed : IsHot(hwnd) ? kHot : kRest;
-    PaintRounded(dc, box, 2, 1, kPanelFace, g);
+    PaintRounded(dc, box, S(2), S(1), kPanelFace, g);
     if (state & BST_CHECKED) {
-      HPEN pen = CreatePen(PS_SOLID, 2, enabled ? kCheckMark : GetSysColor(COLOR_GRAYTEXT));
-      HGDIOBJ oldPen = SelectObject(dc, pen);
-      const POINT mark[] = {{box.left + 3, top + 6}, {box.left + 5, top + 9}, {box.left + 10, top + 3}};
+      const win::Pen pen(CreatePen(PS_SOLID, S(2), enabled ? kCheckMark : GetSysColor(COLOR_GRAYTEXT)));
+      const win::SelectedObject selected(dc, pen.get());
+      const POINT mark[] = {
+          {box.left + S(3), top + S(6)}, {box.left + S(5), top + S(9)}, {box.left + S(10), top + S(3)}};
       Polyline(dc, mark, 3);
-      SelectObject(dc, oldPen);
-      DeleteObject(pen);
     }
-    HGDIOBJ oldFont = SelectControlFont(dc, hwnd);
+    const win::SelectedObject font(dc, ControlFont(hwnd));
     const std::wstring text = WindowText(hwnd);
     const SIZE size = TextSize(dc, text);
-    RECT textRect{kBoxSize + kBoxToCaption, (client.bottom - size.cy) / 2, 0, 0};
+    RECT textRect{boxSize + S(kBoxToCaption), (client.bottom - size.cy) / 2, 0, 0};
     textRect.right = textRect.left + size.cx;
     textRect.bottom = textRect.top + size.cy;
     DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_NOCLIP, enabled);
@@ -271,7 +270,6 @@ void PaintCheckBox(HWND hwnd, HDC target) {
                  textRect.bottom + 1};
       DrawFocus(dc, focus);
     }
-    SelectObject(dc, oldFont);
   });
 }
 
@@ -323,7 +321,7 @@ void PaintLink(HWND hwnd, HDC target) {
   GetClientRect(hwnd, &client);
   Buffered(target, client, [&](HDC dc) {
     FillSolid(dc, client, kPanelFace);
-    HGDIOBJ oldFont = SelectControlFont(dc, hwnd);
+    const win::SelectedObject font(dc, ControlFont(hwnd));
     const std::wstring text = WindowText(hwnd);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -334,7 +332,6 @@ void PaintLink(HWND hwnd, HDC target) {
       RECT focus{0, 0, std::min<LONG>(size.cx + 1, client.right), std::min<LONG>(size.cy + 1, client.bottom)};
       DrawFocus(dc, focus);
     }
-    SelectObject(dc, oldFont);
   });
 }
 
@@ -373,7 +370,8 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UIN
 }  // namespace
 
 void PaintPanel(HDC dc, const RECT& bounds) {
-  PaintRounded(dc, bounds, kCornerWidth / 2, 2, GetSysColor(COLOR_BTNFACE), Gradient{kPanelFace, kPanelFace});
+  PaintRounded(dc, bounds, S(kCornerWidth / 2), S(2), GetSysColor(COLOR_BTNFACE),
+               Gradient{kPanelFace, kPanelFace});
 }
 
 void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
@@ -382,18 +380,19 @@ void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
     const bool pressed = item.itemState & ODS_SELECTED;
     const bool enabled = !(item.itemState & ODS_DISABLED);
     const Gradient g = pressed ? kPressed : enabled ? Blend(kRest, kHot, HotLevel(item.hwndItem)) : kRest;
-    PaintRounded(dc, r, kCornerWidth / 2, 1, kPanelFace, g);
+    PaintRounded(dc, r, S(kCornerWidth / 2), S(1), kPanelFace, g);
 
-    HGDIOBJ oldFont = SelectControlFont(dc, item.hwndItem);
+    const win::SelectedObject font(dc, ControlFont(item.hwndItem));
     const std::wstring text = WindowText(item.hwndItem);
     const SIZE size = text.empty() ? SIZE{0, 0} : TextSize(dc, text);
-    const int pictureWidth = picture ? 16 : 0;
-    const int gap = picture && !text.empty() ? kPictureToCaption : 0;
+    const int pictureSize = S(kPictureSize);
+    const int pictureWidth = picture ? pictureSize : 0;
+    const int gap = picture && !text.empty() ? S(kPictureToCaption) : 0;
     const int shift = pressed ? 1 : 0;
     int x = (r.right - r.left - (pictureWidth + gap + size.cx)) / 2 + shift;
     const int middle = (r.bottom - r.top) / 2 + shift;
     if (picture) {
-      DrawIconEx(dc, x, middle - 8, picture, 16, 16, 0, nullptr, DI_NORMAL);
+      DrawIconEx(dc, x, middle - pictureSize / 2, picture, pictureSize, pictureSize, 0, nullptr, DI_NORMAL);
       x += pictureWidth + gap;
     }
     if (!text.empty()) {
@@ -401,10 +400,9 @@ void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
       DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_NOCLIP, enabled);
     }
     if (item.itemState & ODS_FOCUS) {
-      RECT focus{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+      RECT focus{r.left + S(3), r.top + S(3), r.right - S(3), r.bottom - S(3)};
       DrawFocus(dc, focus);
     }
-    SelectObject(dc, oldFont);
   });
 }
 

@@ -15,7 +15,8 @@ inline constexpr int kCornerWidth = 10;
 void PaintPanel(HDC dc, const RECT& bounds);
 
 // Paints an owner-drawn button (BS_OWNERDRAW) from its WM_DRAWITEM; the
-// picture, if any, stands left of the caption, 2 pixels apart.
+// picture, if any, stands left of the caption, 2 pixels apart (at 96 DPI;
+// every length of the look grows with the screen's DPI).
 void PaintButton(const DRAWITEMSTRUCT& item, HICON picture);
 
 // Hover tracking for an owner-drawn button (the gradient under the mouse),

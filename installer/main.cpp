@@ -29,7 +29,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     auto form = tarni::installer::TInstallForm::Create(instance);
     if (!form) return 1;
-    code = form->Run();
+    code = form->RunMessageLoop();
     // The one place where the worker ends: the window is gone, the worker
     // was told to stop when it began closing and its waits ended then, so the
     // form's destructor joins its thread. A package that is installing goes

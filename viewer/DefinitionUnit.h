@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace lokamir {
+namespace tarni::viewer {
 
 struct BaseCityRec {
   std::uint8_t Index = 0;  // position in the table, 0 for the first
@@ -20,4 +20,4 @@ struct BaseCityRec {
 inline constexpr std::size_t kInstalledBaseCount = 101;
 using InstalledBaseTable = std::array<BaseCityRec, kInstalledBaseCount>;
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

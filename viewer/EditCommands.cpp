@@ -3,7 +3,7 @@
 
 #include <cwchar>
 
-namespace lokamir {
+namespace tarni::viewer {
 
 namespace {
 
@@ -114,4 +114,4 @@ void ShowEditMenu(HWND edit, POINT at, const EditMenuState& state) {
   }
 }
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace lokamir {
+namespace tarni::viewer {
 
 // The clipboard's Unicode text; empty when it holds none or cannot be opened.
 std::wstring ClipboardText(HWND owner);
@@ -23,4 +23,4 @@ struct EditMenuState {
 // WM_COPY, WM_PASTE, WM_CLEAR, or EM_SETSEL for the whole text.
 void ShowEditMenu(HWND edit, POINT at, const EditMenuState& state);
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

@@ -11,8 +11,9 @@
 #include "control_ids.h"
 #include "tarni/cities.h"
 #include "tarni/win/text.h"
+#include "viewer_version.h"
 
-namespace lokamir {
+namespace tarni::viewer {
 
 using tarni::Field;
 using tarni::viewer::Hemisphere;
@@ -61,64 +62,37 @@ std::wstring WindowText(HWND hwnd) {
   return std::wstring(buffer.data(), length > 0 ? length : 0);
 }
 
-// The boundary of every window procedure: an error that no handler caught is
-// shown in the standard error box, and the program goes on.
-template <typename Body>
-LRESULT Guarded(HWND owner, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const std::exception& error) {
-    ShowErrorBox(owner, Widen(error.what()));
-  } catch (...) {
-    ShowErrorBox(owner, L"Внутренняя ошибка программы");
-  }
-  return 0;
-}
-
 }  // namespace
 
 void ShowErrorBox(HWND owner, const std::wstring& text) {
-  MessageBoxW(owner, text.c_str(), kTitle, MB_OK | MB_ICONERROR);
+  tarni::win::ErrorBoundary(kTitle, kUnknownErrorText).Show(owner, text);
 }
 
-TfMain::TfMain(HINSTANCE instance) : instance_(instance), presenter_(*this, platform_, shell_) {}
+TfMain::TfMain(HINSTANCE instance)
+    : Window(kTitle, kUnknownErrorText), instance_(instance), presenter_(*this, platform_, shell_) {}
 
-TfMain::~TfMain() {
-  if (hwnd_) DestroyWindow(hwnd_);
-  for (HFONT font : {defaultFont_, headingFont_, fieldFont_, largeFont_, memoFont_})
-    if (font) DeleteObject(font);
-  for (HIMAGELIST list : pictures_)
-    if (list) ImageList_Destroy(list);
-  if (logo_) DeleteObject(logo_);
-}
+// Before the fonts, pictures and logo that its controls use.
+TfMain::~TfMain() { DestroyNow(); }
 
 bool TfMain::Create(int showCommand) {
   WNDCLASSEXW windowClass = {};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance_;
   windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
   windowClass.hIconSm =
       static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                    GetSystemMetrics(SM_CYSMICON), 0));
+                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kWindowClass;
-  if (!RegisterClassExW(&windowClass)) return false;
 
-  HDC screen = GetDC(nullptr);
-  dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  if (dpi_ <= 0) dpi_ = 96;
+  dpi_ = tarni::win::ScreenDpi();
 
   RECT frame = {0, 0, Scale(356), Scale(516)};
   AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  if (!CreateWindowExW(kWindowExStyle, kWindowClass, kTitle, kWindowStyle, x, y, width, height, nullptr,
-                       nullptr, instance_, this))
-    return false;
+  if (!CreateMainWindow(windowClass, kWindowExStyle, kTitle, kWindowStyle, x, y, width, height)) return false;
   platform_.SetOwner(hwnd_);
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);
@@ -128,22 +102,22 @@ bool TfMain::Create(int showCommand) {
 
 int TfMain::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
-HFONT TfMain::MakeFont(const wchar_t* face, int height, bool bold, bool italic) {
-  return CreateFontW(-Scale(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
+tarni::win::Font TfMain::MakeFont(const wchar_t* face, int height, bool bold, bool italic) {
+  return tarni::win::Font(CreateFontW(-Scale(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, face);
+                     DEFAULT_PITCH | FF_DONTCARE, face));
 }
 
 HWND TfMain::AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, int id,
-                        int x, int y, int width, int height, HFONT font) {
+                        int x, int y, int width, int height, const tarni::win::Font& font) {
   HWND control = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, Scale(x),
                                  Scale(y), Scale(width), Scale(height), hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
   return control;
 }
 
-HWND TfMain::AddLabel(const wchar_t* text, int id, int x, int y, HFONT font) {
+HWND TfMain::AddLabel(const wchar_t* text, int id, int x, int y, const tarni::win::Font& font) {
   HWND label = AddControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX, 0, id, x, y, 0, 0, font);
   FitLabel(label);
   return label;
@@ -151,14 +125,15 @@ HWND TfMain::AddLabel(const wchar_t* text, int id, int x, int y, HFONT font) {
 
 void TfMain::FitLabel(HWND label) {
   const std::wstring text = WindowText(label);
-  HDC dc = GetDC(label);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
   SIZE size = {};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   TEXTMETRICW metrics = {};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(label, dc);
+  {
+    const tarni::win::WindowDC dc(label);
+    const tarni::win::SelectedObject font(dc.get(),
+                                          reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+    GetTextMetricsW(dc.get(), &metrics);
+  }
   // A little room for italic overhang and the static's own rounding.
   const int width = size.cx > 0 ? size.cx + metrics.tmOverhang + Scale(3) : 0;
   SetWindowPos(label, nullptr, 0, 0, width, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -170,12 +145,12 @@ void TfMain::CreateControls() {
   fieldFont_ = MakeFont(L"Tahoma", 11, true, false);
   largeFont_ = MakeFont(L"Tahoma", 13, true, false);
   memoFont_ = MakeFont(L"Arial", 11, true, true);
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_), FALSE);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_.get()), FALSE);
 
   // Coordinate entry. Creation order is the Tab order of the tab stops.
   int top = kEnterCoordTop;
   AddLabel(L"Ввод координат", IDC_Label2, 108, top + 6, headingFont_);
-  AddLabel(L"v. 1.1.0.2", IDC_Label1, 305, top + 0, defaultFont_);
+  AddLabel(L"v. " TARNI_VERSION_TEXT, IDC_Label1, 305, top + 0, defaultFont_);
   AddLabel(L"гр.", IDC_Label5, 114, top + 38, defaultFont_);
   AddLabel(L"мин.", IDC_Label6, 143, top + 38, defaultFont_);
   AddLabel(L"сек.", IDC_Label7, 173, top + 38, defaultFont_);
@@ -215,8 +190,8 @@ void TfMain::CreateControls() {
                CreateButtonPicture(Picture::Globe, pictureSize),
                CreateButtonPicture(Picture::PageGlobe, pictureSize),
                CreateButtonPicture(Picture::Prohibition, pictureSize)};
-  auto setPicture = [&](HWND button, HIMAGELIST list) {
-    BUTTON_IMAGELIST image = {list, {Scale(4), 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+  auto setPicture = [&](HWND button, const tarni::win::ImageList& list) {
+    BUTTON_IMAGELIST image = {list.get(), {Scale(4), 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
     SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&image));
   };
 
@@ -246,7 +221,7 @@ void TfMain::CreateControls() {
   HWND image = AddControl(L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE | WS_CLIPSIBLINGS, 0, IDC_Image1, 26,
                           300, 151, 50, defaultFont_);
   logo_ = CreateLogo(Scale(150), Scale(50));
-  SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_));
+  SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_.get()));
   SetWindowPos(image, nullptr, Scale(26), Scale(300), Scale(151), Scale(50), SWP_NOZORDER | SWP_NOACTIVATE);
   AddControl(L"STATIC", L"", SS_SUNKEN | WS_CLIPSIBLINGS, 0, IDC_Bevel1, 18, 294, 167, 62, defaultFont_);
   setPicture(
@@ -265,19 +240,6 @@ void TfMain::CreateControls() {
 
 void TfMain::FormCreate() { shell_.Load(); }
 
-LRESULT CALLBACK TfMain::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  TfMain* self = nullptr;
-  if (message == WM_NCCREATE) {
-    self = static_cast<TfMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  } else {
-    self = reinterpret_cast<TfMain*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  }
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return Guarded(hwnd, [&] { return self->HandleMessage(message, wParam, lParam); });
-}
-
 LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
@@ -293,29 +255,19 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_APP_FIELD_EXIT:
       RunPendingExit();
       return 0;
-    case WM_ACTIVATE:
-      // Like a dialog: the focus comes back to the control that had it.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
-      } else if (!HIWORD(wParam) && lastFocus_ && IsWindow(lastFocus_)) {
-        SetFocus(lastFocus_);
-      }
-      return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY: {
-      HWND hwnd = std::exchange(hwnd_, nullptr);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-      return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
+
+void TfMain::bbFindClick() { presenter_.ShowIn2Gis(); }
+void TfMain::bbFindGoogleClick() { presenter_.ShowInGoogleEarth(); }
+void TfMain::bbFindGoogleMapClick() { presenter_.ShowInGoogleMaps(); }
 
 void TfMain::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;
@@ -325,13 +277,13 @@ void TfMain::OnCommand(int id, int code) {
   if (presenter_.Busy() || !RunPendingExit()) return;
   switch (id) {
     case IDC_bbFind:
-      presenter_.bbFindClick();
+      bbFindClick();
       break;
     case IDC_bbFindGoogle:
-      presenter_.bbFindGoogleClick();
+      bbFindGoogleClick();
       break;
     case IDC_bbFindGoogleMap:
-      presenter_.bbFindGoogleMapClick();
+      bbFindGoogleMapClick();
       break;
     case IDC_bbClose:
       PostMessageW(hwnd_, WM_CLOSE, 0, 0);
@@ -374,7 +326,7 @@ LRESULT CALLBACK TfMain::FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
                                    DWORD_PTR self) {
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, FieldProc, id);
   auto* form = reinterpret_cast<TfMain*>(self);
-  return Guarded(GetParent(hwnd),
+  return form->errors().Run(GetParent(hwnd),
                  [&] { return form->HandleField(hwnd, static_cast<Field>(id), message, wParam, lParam); });
 }
 
@@ -419,7 +371,7 @@ LRESULT CALLBACK TfMain::HemisphereProc(HWND hwnd, UINT message, WPARAM wParam, 
                                         DWORD_PTR self) {
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, HemisphereProc, id);
   auto* form = reinterpret_cast<TfMain*>(self);
-  return Guarded(GetParent(hwnd), [&] {
+  return form->errors().Run(GetParent(hwnd), [&] {
     return form->HandleHemisphere(hwnd, static_cast<Hemisphere>(id), message, wParam, lParam);
   });
 }
@@ -550,4 +502,4 @@ bool TfMain::MapPageMode() const { return IsDlgButtonChecked(hwnd_, IDC_cbLabelI
 
 void TfMain::ShowMessage(const std::string& text) { MessageBoxW(hwnd_, Widen(text).c_str(), kTitle, MB_OK); }
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

@@ -12,16 +12,19 @@
 #include "ShellClient.h"
 #include "WinPlatform.h"
 #include "tarni/viewer/presenter.h"
+#include "tarni/win/gdi.h"
+#include "tarni/win/window.h"
 
-namespace lokamir {
+namespace tarni::viewer {
 
 inline constexpr wchar_t kWindowClass[] = L"TfMain";
 inline constexpr wchar_t kTitle[] = L"TarniGPS";
+inline constexpr wchar_t kUnknownErrorText[] = L"Внутренняя ошибка программы";
 
 // Shows the standard error box: the program's title, the error icon.
 void ShowErrorBox(HWND owner, const std::wstring& text);
 
-class TfMain final : public tarni::viewer::ViewerView {
+class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView {
  public:
   explicit TfMain(HINSTANCE instance);
   ~TfMain() override;
@@ -30,7 +33,6 @@ class TfMain final : public tarni::viewer::ViewerView {
 
   // Creates and shows the window; false when that failed.
   bool Create(int showCommand);
-  HWND Handle() const { return hwnd_; }
 
   // ViewerView.
   std::string FieldText(tarni::Field field) const override;
@@ -47,12 +49,11 @@ class TfMain final : public tarni::viewer::ViewerView {
   void ShowMessage(const std::string& text) override;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                     DWORD_PTR self);
   static LRESULT CALLBACK HemisphereProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR self);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   LRESULT HandleField(HWND hwnd, tarni::Field field, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleHemisphere(HWND hwnd, tarni::viewer::Hemisphere which, UINT message, WPARAM wParam,
                            LPARAM lParam);
@@ -65,6 +66,10 @@ class TfMain final : public tarni::viewer::ViewerView {
   void CreateControls();
   void FormCreate();
   void OnCommand(int id, int code);
+  // The three show buttons' clicks.
+  void bbFindClick();
+  void bbFindGoogleClick();
+  void bbFindGoogleMapClick();
   HBRUSH OnColorStatic(HDC dc, HWND control);
   // Runs the exit handling of the field that just lost the focus, if any;
   // false when that field's text was not a number.
@@ -72,13 +77,12 @@ class TfMain final : public tarni::viewer::ViewerView {
 
   int Scale(int pixels) const;
   HWND AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, int id, int x,
-                  int y, int width, int height, HFONT font);
-  HWND AddLabel(const wchar_t* text, int id, int x, int y, HFONT font);
-  HFONT MakeFont(const wchar_t* face, int height, bool bold, bool italic);
+                  int y, int width, int height, const tarni::win::Font& font);
+  HWND AddLabel(const wchar_t* text, int id, int x, int y, const tarni::win::Font& font);
+  tarni::win::Font MakeFont(const wchar_t* face, int height, bool bold, bool italic);
   void FitLabel(HWND label);
 
   HINSTANCE instance_;
-  HWND hwnd_ = nullptr;
   int dpi_ = 96;
   WinPlatform platform_;
   ShellClient shell_;
@@ -86,14 +90,12 @@ class TfMain final : public tarni::viewer::ViewerView {
 
   std::array<HWND, tarni::kFieldCount> fields_{};
   HWND latVect_ = nullptr, longVect_ = nullptr, cityName_ = nullptr, status_ = nullptr;
-  HWND lastFocus_ = nullptr;
   std::optional<tarni::Field> pendingExit_;
   COLORREF statusColour_ = RGB(0, 0, 0);
 
-  HFONT defaultFont_ = nullptr, headingFont_ = nullptr, fieldFont_ = nullptr, largeFont_ = nullptr,
-        memoFont_ = nullptr;
-  std::array<HIMAGELIST, 4> pictures_{};
-  HBITMAP logo_ = nullptr;
+  tarni::win::Font defaultFont_, headingFont_, fieldFont_, largeFont_, memoFont_;
+  std::array<tarni::win::ImageList, 4> pictures_;
+  tarni::win::Bitmap logo_;
 };
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

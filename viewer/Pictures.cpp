@@ -3,9 +3,10 @@
 // crisp at every DPI.
 #include "Pictures.h"
 
+#include <optional>
 #include <utility>
 
-namespace lokamir {
+namespace tarni::viewer {
 
 namespace {
 
@@ -14,25 +15,6 @@ constexpr COLORREF kSea = RGB(30, 110, 220);
 constexpr COLORREF kSeaDark = RGB(10, 50, 140);
 constexpr COLORREF kLand = RGB(40, 170, 60);
 constexpr COLORREF kGrid = RGB(210, 230, 255);
-
-// Selects a GDI object into a DC for a scope and deletes it afterwards.
-class Selected {
- public:
-  Selected(HDC dc, HGDIOBJ object, bool owned = true)
-      : dc_(dc), object_(object), old_(SelectObject(dc, object)), owned_(owned) {}
-  ~Selected() {
-    SelectObject(dc_, old_);
-    if (owned_) DeleteObject(object_);
-  }
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ object_;
-  HGDIOBJ old_;
-  bool owned_;
-};
 
 // A memory DC drawing into a new 24-bit DIB of the given pixel size, with a
 // logical space of logicalWidth x logicalHeight.
@@ -47,53 +29,48 @@ class Canvas {
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    bitmap_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    dc_ = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
-    old_ = SelectObject(dc_, bitmap_);
-    SetMapMode(dc_, MM_ANISOTROPIC);
-    SetWindowExtEx(dc_, logicalWidth, logicalHeight, nullptr);
-    SetViewportExtEx(dc_, width, height, nullptr);
-    SetBkMode(dc_, TRANSPARENT);
-  }
-  ~Canvas() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-    if (bitmap_) DeleteObject(bitmap_);
+    bitmap_.reset(
+        CreateDIBSection(tarni::win::WindowDC(nullptr).get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    selected_.emplace(dc_.get(), bitmap_.get());
+    SetMapMode(dc_.get(), MM_ANISOTROPIC);
+    SetWindowExtEx(dc_.get(), logicalWidth, logicalHeight, nullptr);
+    SetViewportExtEx(dc_.get(), width, height, nullptr);
+    SetBkMode(dc_.get(), TRANSPARENT);
   }
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  HDC dc() const { return dc_; }
+  HDC dc() const { return dc_.get(); }
   // Hands the bitmap over; the canvas must not draw afterwards.
-  HBITMAP Take() {
-    SelectObject(dc_, old_);
-    old_ = nullptr;
-    return std::exchange(bitmap_, nullptr);
+  tarni::win::Bitmap Take() {
+    selected_.reset();
+    return std::move(bitmap_);
   }
 
  private:
-  HBITMAP bitmap_ = nullptr;
-  HDC dc_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  // In this order: the bitmap is selected out, then the DC deleted, then the
+  // bitmap freed.
+  tarni::win::Bitmap bitmap_;
+  tarni::win::MemoryDC dc_{nullptr};
+  std::optional<tarni::win::SelectedObject> selected_;
 };
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-  Selected brush(dc, CreateSolidBrush(colour));
-  Selected pen(dc, GetStockObject(NULL_PEN), false);
+  const tarni::win::SelectedNewObject brush(dc, CreateSolidBrush(colour));
+  const tarni::win::SelectedObject pen(dc, GetStockObject(NULL_PEN));
   Rectangle(dc, rect.left, rect.top, rect.right + 1, rect.bottom + 1);
 }
 
 void Ellipse(HDC dc, int left, int top, int right, int bottom, COLORREF fill, COLORREF line, int width) {
-  Selected brush(dc, CreateSolidBrush(fill));
-  Selected pen(dc, CreatePen(PS_SOLID, width, line));
+  const tarni::win::SelectedNewObject brush(dc, CreateSolidBrush(fill));
+  const tarni::win::SelectedNewObject pen(dc, CreatePen(PS_SOLID, width, line));
   ::Ellipse(dc, left, top, right, bottom);
 }
 
 void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour, int width) {
   LOGBRUSH brush = {BS_SOLID, colour, 0};
-  Selected pen(dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND, width, &brush, 0, nullptr));
+  const tarni::win::SelectedNewObject pen(
+      dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND, width, &brush, 0, nullptr));
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
 }
@@ -104,14 +81,14 @@ void Globe(HDC dc, int left, int top, int size) {
   Ellipse(dc, left, top, right, bottom, kSea, kSeaDark, 1);
   // Land.
   {
-    Selected brush(dc, CreateSolidBrush(kLand));
-    Selected pen(dc, GetStockObject(NULL_PEN), false);
+    const tarni::win::SelectedNewObject brush(dc, CreateSolidBrush(kLand));
+    const tarni::win::SelectedObject pen(dc, GetStockObject(NULL_PEN));
     ::Ellipse(dc, left + size * 2 / 10, top + size * 2 / 10, left + size * 5 / 10, top + size * 6 / 10);
     ::Ellipse(dc, left + size * 5 / 10, top + size * 5 / 10, left + size * 8 / 10, top + size * 8 / 10);
   }
   // Meridian and parallel.
-  Selected hollow(dc, GetStockObject(NULL_BRUSH), false);
-  Selected pen(dc, CreatePen(PS_SOLID, 1, kGrid));
+  const tarni::win::SelectedObject hollow(dc, GetStockObject(NULL_BRUSH));
+  const tarni::win::SelectedNewObject pen(dc, CreatePen(PS_SOLID, 1, kGrid));
   ::Ellipse(dc, left + size * 3 / 10, top + 1, right - size * 3 / 10, bottom - 1);
   MoveToEx(dc, left + 1, top + size / 2, nullptr);
   LineTo(dc, right - 1, top + size / 2);
@@ -131,8 +108,8 @@ void DrawPicture(HDC dc, Picture picture) {
       Ellipse(dc, 10, 10, 20, 20, RGB(220, 240, 255), RGB(60, 60, 60), 2);
       break;
     case Picture::PageGlobe: {
-      Selected brush(dc, CreateSolidBrush(RGB(255, 255, 255)));
-      Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(90, 90, 90)));
+      const tarni::win::SelectedNewObject brush(dc, CreateSolidBrush(RGB(255, 255, 255)));
+      const tarni::win::SelectedNewObject pen(dc, CreatePen(PS_SOLID, 1, RGB(90, 90, 90)));
       const POINT page[] = {{3, 1}, {15, 1}, {20, 6}, {20, 23}, {3, 23}};
       Polygon(dc, page, 5);
       const POINT fold[] = {{15, 1}, {15, 6}, {20, 6}};
@@ -149,19 +126,18 @@ void DrawPicture(HDC dc, Picture picture) {
 
 }  // namespace
 
-HIMAGELIST CreateButtonPicture(Picture picture, int size) {
+tarni::win::ImageList CreateButtonPicture(Picture picture, int size) {
   Canvas canvas(size, size, 24, 24);
   DrawPicture(canvas.dc(), picture);
-  HBITMAP bitmap = canvas.Take();
-  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 1, 0);
-  if (list) ImageList_AddMasked(list, bitmap, kMagenta);
-  DeleteObject(bitmap);
+  const tarni::win::Bitmap bitmap = canvas.Take();
+  tarni::win::ImageList list(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 1, 0));
+  if (list) ImageList_AddMasked(list.get(), bitmap.get(), kMagenta);
   return list;
 }
 
-HBITMAP CreateLogo(int width, int height) {
-  Canvas canvas(width, height, 150, 50);
-  HDC dc = canvas.dc();
+namespace {
+
+void DrawLogo(HDC dc) {
   // Night-blue to sky-blue, top to bottom.
   for (int y = 0; y < 50; ++y) {
     const int t = y * 255 / 49;
@@ -179,7 +155,7 @@ HBITMAP CreateLogo(int width, int height) {
   font.lfQuality = ANTIALIASED_QUALITY;
   lstrcpyW(font.lfFaceName, L"Arial");
   {
-    Selected selected(dc, CreateFontIndirectW(&font));
+    const tarni::win::SelectedNewObject selected(dc, CreateFontIndirectW(&font));
     SetTextColor(dc, RGB(255, 255, 255));
     TextOutW(dc, 48, 5, L"TarniGPS", 8);
   }
@@ -187,12 +163,19 @@ HBITMAP CreateLogo(int width, int height) {
   font.lfItalic = FALSE;
   lstrcpyW(font.lfFaceName, L"Tahoma");
   {
-    Selected selected(dc, CreateFontIndirectW(&font));
+    const tarni::win::SelectedNewObject selected(dc, CreateFontIndirectW(&font));
     SetTextColor(dc, RGB(255, 230, 120));
     const wchar_t kSlogan[] = L"GSM \x2022 GPS \x2022 SMS";
     TextOutW(dc, 50, 32, kSlogan, lstrlenW(kSlogan));
   }
+}
+
+}  // namespace
+
+tarni::win::Bitmap CreateLogo(int width, int height) {
+  Canvas canvas(width, height, 150, 50);
+  DrawLogo(canvas.dc());
   return canvas.Take();
 }
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

@@ -5,16 +5,17 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
-namespace lokamir {
+#include "tarni/win/gdi.h"
+
+namespace tarni::viewer {
 
 enum class Picture { Prohibition, GlobeSearch, PageGlobe, Globe };
 
 // A one-image list of size x size pixels whose magenta background is masked
-// out. The caller destroys it.
-HIMAGELIST CreateButtonPicture(Picture picture, int size);
+// out.
+tarni::win::ImageList CreateButtonPicture(Picture picture, int size);
 
 // The product logo, width x height pixels (drawn for 150 x 50 and scaled).
-// The caller deletes it.
-HBITMAP CreateLogo(int width, int height);
+tarni::win::Bitmap CreateLogo(int width, int height);
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

@@ -6,7 +6,7 @@
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
-namespace lokamir {
+namespace tarni::viewer {
 
 using tarni::win::UniqueBstr;
 
@@ -129,7 +129,7 @@ void ShowPointOnMap(grym::IBaseView* view, double longitude, double latitude) {
 }
 
 bool ShellClient::IsBaseInstalled(const std::string& city) const {
-  return lokamir::IsBaseInstalled(table_, tarni::win::Widen(city));
+  return tarni::viewer::IsBaseInstalled(table_, tarni::win::Widen(city));
 }
 
 void ShellClient::ShowPoint(const std::string& city, double longitude, double latitude) {
@@ -138,4 +138,4 @@ void ShellClient::ShowPoint(const std::string& city, double longitude, double la
   ShowPointOnMap(view.Get(), longitude, latitude);
 }
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

@@ -13,7 +13,7 @@
 #include "GrymCore_TLB.h"
 #include "tarni/viewer/presenter.h"
 
-namespace lokamir {
+namespace tarni::viewer {
 
 using Microsoft::WRL::ComPtr;
 
@@ -65,4 +65,4 @@ class ShellClient : public tarni::viewer::MapShell {
   InstalledBaseTable table_;
 };
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

@@ -9,7 +9,7 @@
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
-namespace lokamir {
+namespace tarni::viewer {
 
 using tarni::win::Narrow;
 using tarni::win::UniqueHandle;
@@ -70,4 +70,4 @@ std::string WinPlatform::DecimalSeparator() const {
   return Narrow(buffer);
 }
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

@@ -5,7 +5,7 @@
 
 #include "tarni/viewer/presenter.h"
 
-namespace lokamir {
+namespace tarni::viewer {
 
 class WinPlatform : public tarni::viewer::ViewerPlatform {
  public:
@@ -24,4 +24,4 @@ class WinPlatform : public tarni::viewer::ViewerPlatform {
   HWND owner_ = nullptr;
 };
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

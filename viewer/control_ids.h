@@ -2,7 +2,7 @@
 // drive the window find its controls by these numbers: keep them stable.
 #pragma once
 
-namespace lokamir {
+namespace tarni::viewer {
 
 enum ControlId : int {
   IDC_eLatitudeDegree = 101,
@@ -38,4 +38,4 @@ enum ControlId : int {
   IDC_Image1 = 211,
 };
 
-}  // namespace lokamir
+}  // namespace tarni::viewer

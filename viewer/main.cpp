@@ -13,17 +13,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   try {
-    lokamir::TfMain form(instance);
+    tarni::viewer::TfMain form(instance);
     if (!form.Create(showCommand)) return 1;
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-      // Tab and Shift+Tab move between the tab stops as in a dialog.
-      if (form.Handle() && IsDialogMessageW(form.Handle(), &message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    // Tab and Shift+Tab move between the tab stops as in a dialog.
+    form.RunMessageLoop();
   } catch (const std::exception& error) {
-    lokamir::ShowErrorBox(nullptr, tarni::win::Widen(error.what()));
+    tarni::viewer::ShowErrorBox(nullptr, tarni::win::Widen(error.what()));
   }
   return 0;
 }

@@ -9,14 +9,14 @@ namespace tarni {
 namespace {
 
 constexpr std::array<FieldRule, kFieldCount> kRules = {{
-    {"eLatitudeDegree", 2, 89, 2, "00", Field::LatitudeMinute},
-    {"eLatitudeMinute", 2, 59, 2, "00", Field::LatitudeSecond},
-    {"eLatitudeSecond", 2, 59, 2, "00", Field::LatitudeMSecond},
-    {"eLatitudeMSecond", 2, std::nullopt, 2, "00", Field::LongitudeDegree},
-    {"eLongitudeDegree", 3, 179, 3, "000", Field::LongitudeMinute},
-    {"eLongitudeMinute", 2, 59, 2, "00", Field::LongitudeSecond},
-    {"eLongitudeSecond", 2, 59, 2, "00", Field::LongitudeMSecond},
-    {"eLongitudeMSecond", 2, std::nullopt, 2, "00", Field::LatitudeDegree},
+    {2, 89, 2, "00", Field::LatitudeMinute},
+    {2, 59, 2, "00", Field::LatitudeSecond},
+    {2, 59, 2, "00", Field::LatitudeMSecond},
+    {2, std::nullopt, 2, "00", Field::LongitudeDegree},
+    {3, 179, 3, "000", Field::LongitudeMinute},
+    {2, 59, 2, "00", Field::LongitudeSecond},
+    {2, 59, 2, "00", Field::LongitudeMSecond},
+    {2, std::nullopt, 2, "00", Field::LatitudeDegree},
 }};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+// Set by the build (the cache variable of the same name), nowhere else.
 #ifndef TARNI_MAP_SERVICE_ADDRESS
-#define TARNI_MAP_SERVICE_ADDRESS "https://maps.google.com"
+#error "TARNI_MAP_SERVICE_ADDRESS is not set"
 #endif
 
 namespace tarni {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "field_names.h"
+
 namespace tarni {
 namespace {
 
@@ -18,8 +20,8 @@ class NormaliseFieldTest : public ::testing::TestWithParam<NormaliseCase> {};
 TEST_P(NormaliseFieldTest, GivesTheTextAfterLeavingTheField) {
   const NormaliseCase& c = GetParam();
   const Normalised n = NormaliseField(c.field, c.typed);
-  EXPECT_EQ(n.ok, c.ok) << RuleOf(c.field).name << " \"" << c.typed << "\"";
-  EXPECT_EQ(n.text, c.text) << RuleOf(c.field).name << " \"" << c.typed << "\"";
+  EXPECT_EQ(n.ok, c.ok) << tarni::testing::FieldName(c.field) << " \"" << c.typed << "\"";
+  EXPECT_EQ(n.text, c.text) << tarni::testing::FieldName(c.field) << " \"" << c.typed << "\"";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +78,7 @@ TEST(EnterOrder, RunsThroughLatitudeThenLongitudeAndBack) {
                          Field::LatitudeMSecond, Field::LongitudeDegree, Field::LongitudeMinute,
                          Field::LongitudeSecond, Field::LongitudeMSecond};
   for (int i = 0; i < kFieldCount; ++i)
-    EXPECT_EQ(RuleOf(order[i]).nextOnEnter, order[(i + 1) % kFieldCount]) << RuleOf(order[i]).name;
+    EXPECT_EQ(RuleOf(order[i]).nextOnEnter, order[(i + 1) % kFieldCount]) << tarni::testing::FieldName(order[i]);
 }
 
 TEST(HemisphereLetters, ToggleBetweenTheirTwoLettersAndLeaveOtherTextAlone) {
@@ -141,8 +143,8 @@ TEST(CoordinateValue, CannotBeFormedWhenAnyFieldIsNotANumber) {
     for (const char* text : bad) {
       EntryTexts e = EntryTexts::Initial();
       e[static_cast<Field>(f)] = text;
-      EXPECT_FALSE(SignedCoordinate(e)) << RuleOf(static_cast<Field>(f)).name << " \"" << text << "\"";
-      EXPECT_FALSE(CoordinateMagnitudes(e)) << RuleOf(static_cast<Field>(f)).name;
+      EXPECT_FALSE(SignedCoordinate(e)) << tarni::testing::FieldName(static_cast<Field>(f)) << " \"" << text << "\"";
+      EXPECT_FALSE(CoordinateMagnitudes(e)) << tarni::testing::FieldName(static_cast<Field>(f));
     }
   }
 }

@@ -97,9 +97,15 @@ TEST(MapAddresses, PutLatitudeFirstAndKeepTheEntityAmpersands) {
   EXPECT_EQ(ScriptAddress("http://example.test"), "http://example.test/maps?file=api&amp;v=2&amp");
 }
 
-TEST(MapAddresses, ServiceAddressIsTheBuildSetting) {
-  EXPECT_EQ(MapServiceAddress(), TARNI_MAP_SERVICE_ADDRESS);
-  EXPECT_EQ(MapServiceAddress().substr(0, 8), "https://");
+// The build setting is a scheme and a host only: the addresses append
+// "/maps?..." to it, and the page quotes it in an attribute.
+TEST(MapAddresses, ServiceAddressIsSchemeAndHostAlone) {
+  const std::string service(MapServiceAddress());
+  const std::size_t host = service.find("://");
+  ASSERT_NE(host, std::string::npos) << service;
+  EXPECT_TRUE(service.compare(0, host, "https") == 0 || service.compare(0, host, "http") == 0) << service;
+  EXPECT_GT(service.size(), host + 3) << service;
+  EXPECT_EQ(service.find_first_of("/?#\\\"' <>&", host + 3), std::string::npos) << service;
 }
 
 TEST(MapPage, IsByteExact) {

@@ -3,9 +3,9 @@
 
 #include <set>
 
-#include "tarni/install/shell_lookup.h"
+#include "tarni/installer/shell_lookup.h"
 
-using namespace tarni::install;
+using namespace tarni::installer;
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "tarni/install/package_run.h"
+#include "tarni/installer/package_run.h"
 
-using namespace tarni::install;
+using namespace tarni::installer;
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "tarni/install/worker.h"
+#include "tarni/installer/worker.h"
 
-using namespace tarni::install;
+using namespace tarni::installer;
 
 namespace {
 
@@ -44,7 +44,7 @@ struct FakeHost : PassHost {
     boxes.Set(i, false);
   }
   void Untick(std::size_t i) override {
-    log.push_back(std::string("untick ") + InstallerCities()[i].checkBox);
+    log.push_back(std::string("untick ") + InstallerCities()[i].caption);
     boxes.Set(i, false);
   }
   void ReportFailure(std::size_t, const std::string& message) override {
@@ -139,8 +139,8 @@ TEST(InstallPass, InstallsUnticksAndKeepsFailedBoxTicked) {
   EXPECT_EQ(host.log, (std::vector<std::string>{
                           "install D:\\m\\2GISData_Kazan.msi",
                           "failure Не удалось установить базу города Казань (код 1603)\nЖурнал установки: L",
-                          "install D:\\m\\2GISData_Omsk-1.msi", "untick cbOmsk",
-                          "install D:\\m\\2GISData_Tomsk.msi", "untick cbTomsk"}));
+                          "install D:\\m\\2GISData_Omsk-1.msi", "untick Омск",
+                          "install D:\\m\\2GISData_Tomsk.msi", "untick Томск"}));
   EXPECT_TRUE(host.boxes.Get(kKazan));  // tried again on the next pass
   EXPECT_FALSE(host.boxes.Get(kOmsk));
   EXPECT_FALSE(host.boxes.Get(kTomsk));  // cancelled by the user: unticked, no message
@@ -160,7 +160,7 @@ TEST(InstallPass, TicksDuringAPassCountOnlyForEntriesNotYetReached) {
   c.Start();
   RunDueEntries(c, host);
   EXPECT_EQ(host.log,
-            (std::vector<std::string>{"install K.msi", "untick cbKazan", "install O.msi", "untick cbOmsk"}));
+            (std::vector<std::string>{"install K.msi", "untick Казань", "install O.msi", "untick Омск"}));
   EXPECT_TRUE(host.boxes.Get(kAstrakhan));
 }
 
@@ -174,13 +174,13 @@ TEST(InstallPass, CancelDuringAnInstallStopsBeforeTheNextEntryAndStartResumes) {
   host.duringInstall = [&](std::size_t) { c.Cancel(); };
   c.Start();
   RunDueEntries(c, host);
-  EXPECT_EQ(host.log, (std::vector<std::string>{"install K.msi", "untick cbKazan"}));
+  EXPECT_EQ(host.log, (std::vector<std::string>{"install K.msi", "untick Казань"}));
   EXPECT_EQ(c.state(), WorkerState::Stopped);
   EXPECT_TRUE(host.boxes.Get(kOmsk));
   host.duringInstall = nullptr;
   c.Start();
   RunDueEntries(c, host);
-  EXPECT_EQ(host.log.back(), "untick cbOmsk");
+  EXPECT_EQ(host.log.back(), "untick Омск");
   EXPECT_EQ(host.log.size(), 4u);
   EXPECT_EQ(c.state(), WorkerState::Idle);
 }

@@ -19,7 +19,7 @@ TEST(FindInShellTest, InstalledCityWritesTheFileNamesTheCityAndShowsThePoint) {
   f.shell.installed = {"Новосибирск"};
   f.EnterNovosibirsk();
   f.view.cityName = "";
-  f.presenter.bbFindClick();
+  f.presenter.ShowIn2Gis();
   ASSERT_EQ(f.platform.files.count(kHandoffPath), 1u);
   EXPECT_EQ(f.platform.files[kHandoffPath].size(), 16u);
   EXPECT_EQ(f.view.cityName, "Новосибирск");
@@ -34,11 +34,11 @@ TEST(FindInShellTest, HemisphereLettersPlayNoPart) {
   ViewerFixture f;
   f.shell.installed = {"Новосибирск"};
   f.EnterNovosibirsk();
-  f.presenter.bbFindClick();
+  f.presenter.ShowIn2Gis();
   const std::string north = f.platform.files[kHandoffPath];
   f.view.entry.latitudeLetter = "Ю";
   f.view.entry.longitudeLetter = "З";
-  f.presenter.bbFindClick();
+  f.presenter.ShowIn2Gis();
   EXPECT_EQ(f.platform.files[kHandoffPath], north);
   ASSERT_EQ(f.shell.shown.size(), 2u);
   EXPECT_EQ(f.shell.shown[1].city, "Новосибирск");
@@ -48,7 +48,7 @@ TEST(FindInShellTest, HemisphereLettersPlayNoPart) {
 TEST(FindInShellTest, OutsideEveryCityStillRewritesTheFileWithTheExactBytes) {
   ViewerFixture f;
   f.Enter("55", "45", "00", "00", "С", "037", "30", "00", "00", "В");
-  f.presenter.bbFindClick();
+  f.presenter.ShowIn2Gis();
   const std::string expected("\x00\x00\x00\x00\x00\xC0\x42\x40\x00\x00\x00\x00\x00\xE0\x4B\x40", 16);
   EXPECT_EQ(f.platform.files[kHandoffPath], expected);
   EXPECT_EQ(f.view.messages, std::vector<std::string>{kOutsideCitiesText});
@@ -59,7 +59,7 @@ TEST(FindInShellTest, CityWithoutItsBaseGivesTheJoinedMessageAndLeavesTheCityFie
   ViewerFixture f;
   f.EnterNovosibirsk();
   f.view.cityName = "Омск";
-  f.presenter.bbFindClick();
+  f.presenter.ShowIn2Gis();
   EXPECT_EQ(f.view.messages,
             std::vector<std::string>{"Эти координаты попадают в Новосибирск, но база не установлена"});
   EXPECT_EQ(f.view.cityName, "Омск");
@@ -72,7 +72,7 @@ TEST(FindInShellTest, TextThatIsNotANumberWritesNothing) {
   f.shell.installed = {"Новосибирск"};
   f.EnterNovosibirsk();
   f.view.entry.latitude.hundredths = "5a";
-  f.presenter.bbFindClick();
+  f.presenter.ShowIn2Gis();
   EXPECT_EQ(f.view.messages, std::vector<std::string>{kEnterNumberText});
   EXPECT_TRUE(f.platform.files.empty());
   EXPECT_TRUE(f.shell.shown.empty());
@@ -83,7 +83,7 @@ TEST(FindInShellTest, LockedHandoffFileIsReportedAndTheMapIsStillShown) {
   f.shell.installed = {"Новосибирск"};
   f.platform.lockedFiles = {kHandoffPath};
   f.EnterNovosibirsk();
-  f.presenter.bbFindClick();
+  f.presenter.ShowIn2Gis();
   EXPECT_EQ(f.view.messages, std::vector<std::string>{kHandoffBusyText});
   EXPECT_EQ(f.shell.shown.size(), 1u);
 }
@@ -107,7 +107,7 @@ TEST_P(GoogleEarthTest, StartsGoogleEarthFromTheRegistryOrOpensTheFile) {
   if (c.appPath) f.platform.registry[{kAppPathKey, "AppPath"}] = c.appPath;
   if (c.installLocation) f.platform.registry[{kInstallLocationKey, "InstallLocation"}] = c.installLocation;
   if (c.started && !c.tried.empty()) f.platform.startable = {c.tried.back()};
-  f.presenter.bbFindGoogleClick();
+  f.presenter.ShowInGoogleEarth();
   EXPECT_EQ(f.platform.started, c.tried);
   if (c.opened)
     EXPECT_EQ(f.platform.opened, std::vector<std::string>{kKmlPath});
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GoogleEarthMessagesTest, NoHandlerForTheFileTypeGivesTheMessage) {
   ViewerFixture f;
   f.platform.openSucceeds = false;
-  f.presenter.bbFindGoogleClick();
+  f.presenter.ShowInGoogleEarth();
   EXPECT_EQ(f.view.messages, std::vector<std::string>{kNoGoogleEarthText});
 }
 
@@ -173,7 +173,7 @@ TEST(GoogleEarthMessagesTest, LockedKmlStartsNothing) {
   ViewerFixture f;
   f.platform.registry[{kAppPathKey, "AppPath"}] = "C:\\GE";
   f.platform.lockedFiles = {kKmlPath};
-  f.presenter.bbFindGoogleClick();
+  f.presenter.ShowInGoogleEarth();
   EXPECT_EQ(f.view.messages, std::vector<std::string>{kKmlBusyText});
   EXPECT_TRUE(f.platform.started.empty());
   EXPECT_TRUE(f.platform.opened.empty());
@@ -182,7 +182,7 @@ TEST(GoogleEarthMessagesTest, LockedKmlStartsNothing) {
 TEST(GoogleEarthMessagesTest, TextThatIsNotANumberWritesAndStartsNothing) {
   ViewerFixture f;
   f.view.entry.longitude.degrees = "";
-  f.presenter.bbFindGoogleClick();
+  f.presenter.ShowInGoogleEarth();
   EXPECT_EQ(f.view.messages, std::vector<std::string>{kEnterNumberText});
   EXPECT_TRUE(f.platform.files.empty());
   EXPECT_TRUE(f.platform.started.empty());
@@ -193,7 +193,7 @@ TEST(GoogleEarthDocumentTest, SignedValuesWithACommaSeparatorAreWrittenWithAFull
   ViewerFixture f;
   f.platform.decimalSeparator = ",";
   f.Enter("60", "00", "00", "00", "Ю", "037", "30", "00", "00", "З");
-  f.presenter.bbFindGoogleClick();
+  f.presenter.ShowInGoogleEarth();
   EXPECT_EQ(f.platform.files[kKmlPath], KmlDocument("-37.5", "-60"));
 }
 
@@ -202,7 +202,7 @@ TEST(GoogleEarthDocumentTest, SignedValuesWithACommaSeparatorAreWrittenWithAFull
 TEST(GoogleMapsTest, AddressModeOpensTheAddressAndWritesNothing) {
   ViewerFixture f;
   f.Enter("55", "45", "00", "00", "Ю", "037", "30", "00", "00", "В");
-  f.presenter.bbFindGoogleMapClick();
+  f.presenter.ShowInGoogleMaps();
   EXPECT_EQ(f.platform.opened, std::vector<std::string>{std::string(MapServiceAddress()) +
                                                         "/maps?&t=m&hl=ru&ll=-55.75,37.5&z=14"});
   EXPECT_TRUE(f.platform.files.empty());
@@ -213,7 +213,7 @@ TEST(GoogleMapsTest, PageModeWritesThePageAndOpensIt) {
   ViewerFixture f;
   f.view.pageMode = true;
   f.Enter("55", "45", "00", "00", "С", "037", "30", "00", "00", "В");
-  f.presenter.bbFindGoogleMapClick();
+  f.presenter.ShowInGoogleMaps();
   EXPECT_EQ(f.platform.files[kPagePath], MapPage(MapServiceAddress(), "55.75", "37.5"));
   EXPECT_NE(f.platform.files[kPagePath].find("new GLatLng(55.75,37.5);"), std::string::npos);
   EXPECT_EQ(f.platform.opened, std::vector<std::string>{kPagePath});
@@ -223,7 +223,7 @@ TEST(GoogleMapsTest, LockedPageOpensNothing) {
   ViewerFixture f;
   f.view.pageMode = true;
   f.platform.lockedFiles = {kPagePath};
-  f.presenter.bbFindGoogleMapClick();
+  f.presenter.ShowInGoogleMaps();
   EXPECT_EQ(f.view.messages, std::vector<std::string>{kPageBusyText});
   EXPECT_TRUE(f.platform.opened.empty());
 }
@@ -233,7 +233,7 @@ TEST(GoogleMapsTest, TextThatIsNotANumberOpensNothing) {
     ViewerFixture f;
     f.view.pageMode = page;
     f.view.entry.latitude.minutes = "0-5";
-    f.presenter.bbFindGoogleMapClick();
+    f.presenter.ShowInGoogleMaps();
     EXPECT_EQ(f.view.messages, std::vector<std::string>{kEnterNumberText});
     EXPECT_TRUE(f.platform.opened.empty());
     EXPECT_TRUE(f.platform.files.empty());

@@ -2,6 +2,8 @@
 // the hemisphere toggles and the city status that follows every change.
 #include <gtest/gtest.h>
 
+#include "field_names.h"
+
 #include "viewer_fakes.h"
 
 namespace tarni::viewer::testing {
@@ -59,7 +61,7 @@ TEST(FieldEnterTest, FollowsTheEnterOrderAndRunsTheExitOfTheFieldLeft) {
       {Field::LongitudeSecond, Field::LongitudeMSecond}, {Field::LongitudeMSecond, Field::LatitudeDegree},
   };
   for (const auto& [from, to] : order) {
-    SCOPED_TRACE(RuleOf(from).name);
+    SCOPED_TRACE(tarni::testing::FieldName(from));
     ViewerFixture f;
     f.view.focused = from;
     f.view.Type(from, "7");

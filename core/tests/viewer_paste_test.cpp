@@ -1,6 +1,8 @@
 // Pasting a whole position into the viewer's fields and undoing it.
 #include <gtest/gtest.h>
 
+#include "field_names.h"
+
 #include "viewer_fakes.h"
 
 namespace tarni::viewer::testing {
@@ -20,7 +22,7 @@ EntryTexts NovosibirskEntry() {
 TEST(PasteTest, AWholePositionFillsTheTenFieldsAndRefreshesTheCityOnce) {
   for (const EntryField where : {EntryField{Field::LatitudeDegree}, EntryField{Field::LongitudeMSecond},
                                  EntryField{Hemisphere::Latitude}, EntryField{Hemisphere::Longitude}}) {
-    SCOPED_TRACE(where.index() == 0 ? RuleOf(std::get<Field>(where)).name : "hemisphere field");
+    SCOPED_TRACE(where.index() == 0 ? tarni::testing::FieldName(std::get<Field>(where)) : "hemisphere field");
     ViewerFixture f;
     f.shell.installed = {"Новосибирск"};
     f.view.entry.latitudeLetter = "Ю";

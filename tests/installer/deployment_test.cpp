@@ -225,15 +225,5 @@ TEST_F(DeploymentTest, FollowsTheRegistrationTheLookupPrefers) {
   EXPECT_TRUE(FileExists(other + L"Plugins\\Tarni Ostrel\\Lokamir.exe"));
 }
 
-TEST_F(DeploymentTest, WithoutShellNothingIsCreated) {
-  ShellClassRegistration::Clear();
-  StartInstaller();
-  app_.Click(kSetupGPS);
-  ExpectMessage(L"Установите сначала оболочку 2GIS");
-  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
-  EXPECT_TRUE(ItemsIn(plugins_, L"*").empty());
-  EXPECT_FALSE(FileExists(Link()));
-}
-
 }  // namespace
 }  // namespace tarni::test

@@ -21,10 +21,6 @@ struct LookupCase {
 };
 
 void Quoted(const std::wstring& exe, const std::wstring&) { ShellClassRegistration::SetDefault(REG_SZ, L"\"" + exe + L"\""); }
-void QuotedWithArguments(const std::wstring& exe, const std::wstring&) {
-  ShellClassRegistration::SetDefault(REG_SZ, L"\"" + exe + L"\" /automation");
-}
-void Unquoted(const std::wstring& exe, const std::wstring&) { ShellClassRegistration::SetDefault(REG_SZ, exe); }
 void UnquotedWithArguments(const std::wstring& exe, const std::wstring&) {
   ShellClassRegistration::SetDefault(REG_SZ, exe + L" /automation");
 }
@@ -38,9 +34,6 @@ void ServerExecutableValue(const std::wstring& exe, const std::wstring&) {
   ShellClassRegistration::SetDefault(REG_SZ, L"x");
   ShellClassRegistration::SetNamed(L"ServerExecutable", exe);
 }
-void OneCharacter(const std::wstring&, const std::wstring&) { ShellClassRegistration::SetDefault(REG_SZ, L"\""); }
-void TwoCharacters(const std::wstring&, const std::wstring&) { ShellClassRegistration::SetDefault(REG_SZ, L"\"\""); }
-void Empty(const std::wstring&, const std::wstring&) { ShellClassRegistration::SetDefault(REG_SZ, L""); }
 void KeyWithoutValue(const std::wstring&, const std::wstring&) { ShellClassRegistration::CreateKeyOnly(); }
 void MissingKey(const std::wstring&, const std::wstring&) {}
 void Folder(const std::wstring&, const std::wstring& folder) {
@@ -50,17 +43,15 @@ void MissingFile(const std::wstring&, const std::wstring& folder) {
   ShellClassRegistration::SetDefault(REG_SZ, L"\"" + folder + L"\\Missing.exe\"");
 }
 
+// The reading of the value's text is the core's (its lookup table); these
+// rows are what only Windows shows: the registry's value types, views and
+// expansion, and whether a path names a file, a folder or nothing.
 const LookupCase kCases[] = {
     {"Quoted", Quoted, true},
-    {"QuotedWithArguments", QuotedWithArguments, true},
-    {"Unquoted", Unquoted, true},
     {"UnquotedWithArguments", UnquotedWithArguments, true},
     {"ExpandableWithVariable", Expandable, true},
     {"Only32BitView", Only32BitView, true},
     {"ServerExecutableValue", ServerExecutableValue, true},
-    {"OneCharacter", OneCharacter, false},
-    {"TwoCharacters", TwoCharacters, false},
-    {"Empty", Empty, false},
     {"KeyWithoutValue", KeyWithoutValue, false},
     {"MissingKey", MissingKey, false},
     {"Folder", Folder, false},

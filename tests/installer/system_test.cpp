@@ -17,7 +17,6 @@ using namespace std::chrono_literals;
 using tarni::win::Narrow;
 using tarni::win::UniqueKey;
 namespace installer = tarni::installer;
-namespace install = tarni::install;
 
 // The key's full name in the registry's own namespace
 // ("\REGISTRY\MACHINE\..."), as the kernel names the open key.
@@ -57,18 +56,18 @@ TEST_F(InstallerSystemTest, TheLookupOpensTheMachinesClassesAndIgnoresTheUsers) 
   ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(user.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(quoted.c_str()),
                                           static_cast<DWORD>((quoted.size() + 1) * sizeof(wchar_t))));
   // Tests run as an administrator, as the installer does.
-  EXPECT_EQ(install::ClassesRoot::Machine, installer::ClassesRootForThisProcess());
-  EXPECT_EQ(install::LookupOutcome::NotInstalled, installer::LookUpShell().outcome);
+  EXPECT_EQ(installer::ClassesRoot::Machine, installer::ClassesRootForThisProcess());
+  EXPECT_EQ(installer::LookupOutcome::NotInstalled, installer::LookUpShell().outcome);
 
   // The machine's registration is found, and the key opened is the machine's
   // in either view.
   ShellClassRegistration::SetDefault(REG_SZ, quoted, KEY_WOW64_32KEY);
   ShellClassRegistration::SetDefault(REG_SZ, quoted, KEY_WOW64_64KEY);
-  const install::LookupResult found = installer::LookUpShell();
-  EXPECT_EQ(install::LookupOutcome::Installed, found.outcome);
+  const installer::LookupResult found = installer::LookUpShell();
+  EXPECT_EQ(installer::LookupOutcome::Installed, found.outcome);
   EXPECT_EQ(Narrow(exe), found.serverPath);
   for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-    const UniqueKey key = installer::OpenServerKey(install::ClassesRoot::Machine, view);
+    const UniqueKey key = installer::OpenServerKey(installer::ClassesRoot::Machine, view);
     ASSERT_TRUE(key) << view;
     const std::wstring name = KernelName(key.get());
     EXPECT_EQ(0u, name.rfind(L"\\REGISTRY\\MACHINE\\SOFTWARE\\CLASSES\\", 0)) << Narrow(name);

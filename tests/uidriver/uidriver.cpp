@@ -7,6 +7,8 @@
 #include <map>
 #include <utility>
 
+#include "tarni/win/gdi.h"
+
 namespace tarni::uidriver {
 namespace {
 
@@ -515,8 +517,8 @@ std::vector<COLORREF> Grab(const RECT& screen) {
   const int width = screen.right - screen.left, height = screen.bottom - screen.top;
   std::vector<COLORREF> pixels;
   if (width <= 0 || height <= 0) return pixels;
-  HDC screenDc = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screenDc);
+  const tarni::win::WindowDC screenDc(nullptr);
+  const tarni::win::MemoryDC memory(screenDc.get());
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = width;
@@ -525,10 +527,10 @@ std::vector<COLORREF> Grab(const RECT& screen) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const tarni::win::Bitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (bitmap) {
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screenDc, screen.left, screen.top, SRCCOPY);
+    const tarni::win::SelectedObject selected(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, width, height, screenDc.get(), screen.left, screen.top, SRCCOPY);
     GdiFlush();
     const auto* raw = static_cast<const DWORD*>(bits);
     pixels.reserve(static_cast<size_t>(width) * height);
@@ -536,11 +538,7 @@ std::vector<COLORREF> Grab(const RECT& screen) {
       const DWORD p = raw[i];  // 0x00RRGGBB
       pixels.push_back(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
     }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
   }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screenDc);
   return pixels;
 }
 

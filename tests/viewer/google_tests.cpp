@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-namespace lokamir_tests {
+namespace tarni::test {
 namespace {
 
 // Tarni.kml as the viewer must write it, built here line by line.
@@ -315,4 +315,4 @@ TEST_F(GoogleMapsTest, ALockedPageIsReportedAndNothingIsOpened) {
 }
 
 }  // namespace
-}  // namespace lokamir_tests
+}  // namespace tarni::test

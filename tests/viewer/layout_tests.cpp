@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 
-namespace lokamir_tests {
+namespace tarni::test {
 namespace {
 
 struct Placement {
@@ -89,4 +89,4 @@ INSTANTIATE_TEST_SUITE_P(AtDpi, LayoutTest, ::testing::Values(96, 144),
                          });
 
 }  // namespace
-}  // namespace lokamir_tests
+}  // namespace tarni::test

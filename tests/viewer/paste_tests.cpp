@@ -2,7 +2,7 @@
 // the ten fields, the city and the base status as the user sees them.
 #include "viewer_fixture.h"
 
-namespace lokamir_tests {
+namespace tarni::test {
 namespace {
 
 constexpr int kEntryFields[] = {eLatitudeDegree,  eLatitudeMinute,  eLatitudeSecond,  eLatitudeMSecond,
@@ -190,4 +190,4 @@ TEST_F(PasteTest, TheEditMenuPastesAndUndoesInALetterField) {
 }
 
 }  // namespace
-}  // namespace lokamir_tests
+}  // namespace tarni::test

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-namespace lokamir_tests {
+namespace tarni::test {
 namespace {
 
 // Tarni.bin for 82° 55′ 10.00″ and 55° 01′ 30.50″: the two magnitudes,
@@ -262,4 +262,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EnumerationFault>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace lokamir_tests
+}  // namespace tarni::test

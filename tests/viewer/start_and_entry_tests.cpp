@@ -2,7 +2,7 @@
 // real window: what a user sees after typing, Tab, Enter and clicks.
 #include "viewer_fixture.h"
 
-namespace lokamir_tests {
+namespace tarni::test {
 namespace {
 
 using StartTest = ViewerTest;
@@ -237,4 +237,4 @@ TEST_F(StatusTest, CitiesAreRecognisedUpToTheirExclusiveBounds) {
 }
 
 }  // namespace
-}  // namespace lokamir_tests
+}  // namespace tarni::test

@@ -6,7 +6,7 @@
 
 #include "file_tree.h"
 
-namespace lokamir_tests {
+namespace tarni::test {
 namespace {
 
 std::atomic<int> g_testNumber{0};
@@ -177,4 +177,4 @@ bool ViewerTest::WaitShellIdle(const std::wstring& lastCall, size_t from) {
       10000);
 }
 
-}  // namespace lokamir_tests
+}  // namespace tarni::test

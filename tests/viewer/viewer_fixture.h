@@ -20,7 +20,7 @@
 #include "tarni/win/text.h"
 #include "uidriver.h"
 
-namespace lokamir_tests {
+namespace tarni::test {
 
 namespace ui = tarni::uidriver;
 namespace shell = tarni::mapshell;
@@ -148,4 +148,4 @@ class ViewerTest : public ::testing::Test {
   std::wstring tempName_ = L"temp";
 };
 
-}  // namespace lokamir_tests
+}  // namespace tarni::test

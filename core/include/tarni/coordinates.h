@@ -26,7 +26,6 @@ inline constexpr std::array<Field, kFieldCount> kAllFields = {
 };
 
 struct FieldRule {
-  const char* name;         // control name, e.g. "eLatitudeDegree"
   int typingLimit;          // characters the user may type
   std::optional<int> max;   // largest value kept; none for the hundredths
   int width;                // width with leading zeros

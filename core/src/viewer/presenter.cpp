@@ -174,7 +174,7 @@ bool ViewerPresenter::Undo(EntryField where) {
   return true;
 }
 
-void ViewerPresenter::bbFindClick() {
+void ViewerPresenter::ShowIn2Gis() {
   const std::string folder = platform_.ExeFolder();
   const auto magnitudes = CoordinateMagnitudes(ReadEntry());
   if (!magnitudes) {
@@ -208,7 +208,7 @@ std::optional<ViewerPresenter::LonLatTexts> ViewerPresenter::SignedCoordinateTex
   return LonLatTexts{FormatCoordinate(value->longitude, separator), FormatCoordinate(value->latitude, separator)};
 }
 
-void ViewerPresenter::bbFindGoogleClick() {
+void ViewerPresenter::ShowInGoogleEarth() {
   const std::string folder = platform_.TempFolder();
   const auto texts = SignedCoordinateTexts();
   if (!texts) return;
@@ -227,7 +227,7 @@ void ViewerPresenter::bbFindGoogleClick() {
   if (!platform_.ShellOpen(path)) ShowMessage(kNoGoogleEarthText);
 }
 
-void ViewerPresenter::bbFindGoogleMapClick() {
+void ViewerPresenter::ShowInGoogleMaps() {
   const auto texts = SignedCoordinateTexts();
   if (!texts) return;
   const std::string_view service = MapServiceAddress();

@@ -36,10 +36,10 @@ class ViewerView {
   virtual void SetHemisphereText(Hemisphere which, const std::string& text) = 0;
   virtual void SelectHemisphereText(Hemisphere which) = 0;
   virtual void SetCityNameText(const std::string& text) = 0;
-  // lSetuping.
+  // The base status caption.
   virtual void SetStatusCaption(const std::string& text) = 0;
   virtual void SetStatusColour(StatusColour colour) = 0;
-  // cbLabelIs ticked: Google Maps through the generated page.
+  // The map-page box is ticked: Google Maps through the generated page.
   virtual bool MapPageMode() const = 0;
   // A modal message box with an OK button; returns when the user closed it.
   virtual void ShowMessage(const std::string& text) = 0;
@@ -116,7 +116,7 @@ class ViewerPresenter {
   // Click on a hemisphere field, after the focus has moved to it.
   void HemisphereClick(Hemisphere which);
   // Recomputes the city from the fields and sets the base status; returns the
-  // text for eCityName (empty when the fields do not form a coordinate).
+  // text for the city name field (empty when the fields do not form a coordinate).
   std::string RefreshCityStatus();
 
   // A paste (Ctrl+V, Shift+Insert, the context menu) in one of the ten
@@ -134,9 +134,11 @@ class ViewerPresenter {
   // and the window undoes as usual.
   bool Undo(EntryField where);
 
-  void bbFindClick();
-  void bbFindGoogleClick();
-  void bbFindGoogleMapClick();
+  // The three show buttons: the position in the map shell, in Google Earth,
+  // in Google Maps.
+  void ShowIn2Gis();
+  void ShowInGoogleEarth();
+  void ShowInGoogleMaps();
 
   // One of our message boxes is up, or the error path is putting the focus
   // back: focus changes now are not the user leaving a field.

@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <string>
 
-namespace tarni::install {
+namespace tarni::installer {
 
 struct InstallerCity {
-  const char* checkBox;  // name of the window's check box
   const char* caption;   // UTF-8 caption of the check box
   const char* pattern;   // file name pattern of the city's package
 };
@@ -20,4 +19,4 @@ const std::array<InstallerCity, kInstallerCityCount>& InstallerCities();
 // "Базы города <caption> нет в каталоге"
 std::string MissingBaseMessage(const InstallerCity& city);
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

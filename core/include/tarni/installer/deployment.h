@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarni::install {
+namespace tarni::installer {
 
 // Folders, each ending with a backslash. Paths are UTF-8.
 struct DeploymentFolders {
@@ -64,4 +64,4 @@ std::string CannotCreateMessage(std::string_view path, std::string_view systemTe
 std::string CannotReadMessage(std::string_view path, std::string_view systemText);
 std::string CannotWriteMessage(std::string_view path, std::string_view systemText);
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarni::install {
+namespace tarni::installer {
 
 // "<msiexec>" /i "<package>" /l*v+ "<log>", or nothing when a path cannot be
 // quoted safely (it holds a double quote, ends with a backslash, or is empty).
@@ -65,4 +65,4 @@ std::string CityFailureMessage(std::string_view caption, const RunOutcome& run);
 // "Не удалось установить оболочку ДубльГИС (код <code>)" and the log line.
 std::string ShellFailureMessage(const RunOutcome& run);
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

@@ -1,9 +1,9 @@
 // Rules of the shell location lookup.
-#include "tarni/install/shell_lookup.h"
+#include "tarni/installer/shell_lookup.h"
 
 #include <cctype>
 
-namespace tarni::install {
+namespace tarni::installer {
 namespace {
 
 bool EndsWithExe(std::string_view text) {
@@ -64,4 +64,4 @@ std::string WrongTypeMessage() {
          "\\LocalServer32)";
 }
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace tarni::install {
+namespace tarni::installer {
 
 inline constexpr const char* kSelectAllInitialCaption = " Выбрать все города";
 
@@ -20,4 +20,4 @@ class SelectAll {
   bool flag_ = false;
 };
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

@@ -1,9 +1,9 @@
 // Pass state and per-entry logic of the city base installation worker.
-#include "tarni/install/worker.h"
+#include "tarni/installer/worker.h"
 
 #include <exception>
 
-namespace tarni::install {
+namespace tarni::installer {
 
 void PassControl::Start() {
   std::lock_guard lock(mutex_);
@@ -90,4 +90,4 @@ void ProcessEntry(PassHost& host, std::size_t index) {
     host.Untick(index);
 }
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

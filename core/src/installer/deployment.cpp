@@ -1,9 +1,9 @@
 // Deployment folders, copy list, shortcut file and copy error texts.
-#include "tarni/install/deployment.h"
+#include "tarni/installer/deployment.h"
 
-#include "tarni/install/package_run.h"
+#include "tarni/installer/package_run.h"
 
-namespace tarni::install {
+namespace tarni::installer {
 namespace {
 
 std::string FileErrorMessage(std::string_view verb, std::string_view path, std::string_view systemText) {
@@ -59,4 +59,4 @@ std::string CannotWriteMessage(std::string_view path, std::string_view systemTex
   return FileErrorMessage("write", path, systemText);
 }
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "tarni/install/city_list.h"
-#include "tarni/install/package_run.h"
+#include "tarni/installer/city_list.h"
+#include "tarni/installer/package_run.h"
 
-namespace tarni::install {
+namespace tarni::installer {
 
 enum class WorkerState { Idle, InPass, Stopped };
 
@@ -84,4 +84,4 @@ void RunReportingErrors(const std::function<void()>& step, const std::function<v
 // reported and leaves the box ticked for the next pass.
 void ProcessEntry(PassHost& host, std::size_t index);
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

@@ -1,11 +1,11 @@
 // The select-all label's flag.
-#include "tarni/install/select_all.h"
+#include "tarni/installer/select_all.h"
 
-namespace tarni::install {
+namespace tarni::installer {
 
 SelectAll::Change SelectAll::Click() {
   flag_ = !flag_;
   return {flag_, flag_ ? "Отменить выбор" : "Выбрать все города"};
 }
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarni::install {
+namespace tarni::installer {
 
 // How a registry value came back from the registry.
 enum class ValueKind {
@@ -62,4 +62,4 @@ std::string ServerKeyPath(ClassesRoot root);
 // The error raised for a default value of the wrong type.
 std::string WrongTypeMessage();
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

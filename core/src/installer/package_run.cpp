@@ -1,7 +1,7 @@
 // Windows Installer command line, logs, exit codes and failure messages.
-#include "tarni/install/package_run.h"
+#include "tarni/installer/package_run.h"
 
-namespace tarni::install {
+namespace tarni::installer {
 namespace {
 
 bool Quotable(std::string_view path) {
@@ -86,4 +86,4 @@ std::string ShellFailureMessage(const RunOutcome& run) {
   return "Не удалось установить оболочку ДубльГИС (код " + std::to_string(run.code) + ")" + LogLine(run);
 }
 
-}  // namespace tarni::install
+}  // namespace tarni::installer

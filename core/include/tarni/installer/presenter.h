@@ -1,0 +1,130 @@
+// The setup program's decisions, independent of the window toolkit: what
+// the select-all link, the package choice and the three install buttons do,
+// the texts the user sees for each outcome, and the order in which the
+// viewer is deployed. The window implements InstallerView, the Windows layer
+// implements InstallerPlatform; native tests use fakes of both.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tarni/installer/deployment.h"
+#include "tarni/installer/package_run.h"
+#include "tarni/installer/select_all.h"
+#include "tarni/installer/shell_lookup.h"
+
+namespace tarni::installer {
+
+// Fixed texts of the setup program.
+inline constexpr const char* kInstallerCaption = "Установка пррограмм для GPS навигации";
+inline constexpr const char* kShellPackageName = "2GISShell-3.0.2.msi";
+inline constexpr const char* kShellPackageFolder = "data\\";
+inline constexpr const char* kShellAlreadyInstalledText = "Оболочка уже установлена";
+inline constexpr const char* kInstallShellFirstText = "Установите сначала оболочку";
+inline constexpr const char* kNoCityTickedText = "Не выбран ни один город";
+inline constexpr const char* kInstallShellFirstForViewerText = "Установите сначала оболочку 2GIS";
+inline constexpr const char* kViewerDeployedText = "Программа GPS навигации установлена";
+
+enum class MessageIcon { None, Error };
+
+// What the presenter needs of the setup window. Texts are UTF-8.
+class InstallerView {
+ public:
+  virtual ~InstallerView() = default;
+  // A modal message box with an OK button; returns when the user closed it
+  // (at once, showing nothing, once the window is closing).
+  virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
+  virtual void SetSelectAllCaption(const std::string& text) = 0;
+  virtual void SetCityTicked(std::size_t index, bool ticked) = 0;
+  virtual bool AnyCityTicked() const = 0;
+  // The file name shown beside the shell button.
+  virtual void SetShellPackageName(const std::string& name) = 0;
+  // While the window's thread waits for a child process the window takes
+  // no input; the calls nest.
+  virtual void BlockInput() = 0;
+  virtual void UnblockInput() = 0;
+  // The hourglass over the window while files are copied.
+  virtual void ShowWaitCursor() = 0;
+  virtual void RestoreCursor() = 0;
+};
+
+// What the presenter needs of the machine. Paths are UTF-8.
+class InstallerPlatform {
+ public:
+  virtual ~InstallerPlatform() = default;
+  // Folder of the installer's executable, ending with a backslash.
+  virtual std::string InstallerFolder() const = 0;
+  // The shell location lookup, as this process may trust it.
+  virtual LookupResult LookUpShell() = 0;
+  // Runs Windows Installer on the package, waiting with the window live.
+  virtual InstallOutcome InstallPackage(const std::string& packagePath) = 0;
+  // The window began closing (while a child process ran, for instance).
+  virtual bool Closing() const = 0;
+  // Starts the shell as the user who runs the desktop, not with the
+  // installer's rights.
+  virtual void StartShell(const std::string& serverPath) = 0;
+  // The worker's pass over the ticked city boxes.
+  virtual void StartCityPass() = 0;
+  virtual void CancelCityPass() = 0;
+  // Creates the folder; an existing one stays as it is, a failure is silent
+  // (the copy into it then reports).
+  virtual void CreateFolder(const std::string& path) = 0;
+  // Copies the file whole, with its time; the error text naming the file
+  // when it failed, nothing when it is in place.
+  virtual std::optional<std::string> CopyWithTime(const std::string& source,
+                                                  const std::string& destination) = 0;
+  // Lets the local Users group read and write the file; false when its
+  // permissions could not be changed.
+  virtual bool GrantUsersReadWrite(const std::string& path) = 0;
+  // Saves the desktop shortcut to the target; failures are not reported.
+  virtual void SaveDesktopShortcut(const std::string& target) = 0;
+};
+
+// One action of the viewer deployment.
+struct DeploymentAction {
+  enum class Kind { CreateFolder, Copy };
+  Kind kind = Kind::Copy;
+  std::string source;       // Copy only
+  std::string destination;  // the folder, or the copy's full path
+  bool usersMayWrite = false;
+};
+
+// The copy list for these folders, in order, with the viewer folder created
+// just before the first copy into it.
+std::vector<DeploymentAction> DeploymentPlan(const DeploymentFolders& folders);
+
+class InstallerPresenter {
+ public:
+  InstallerPresenter(InstallerView& view, InstallerPlatform& platform);
+
+  // The shell package that the shell button installs: at first the one in
+  // the install medium's data folder.
+  const std::string& ShellPackagePath() const { return shellPackagePath_; }
+
+  // The select-all link: ticks or unticks all boxes, turning its caption.
+  void SelectAllCities();
+  // The user chose another shell package.
+  void ChooseShellPackage(const std::string& path);
+  // The shell button: installs the shell unless it is there, then starts it.
+  void InstallShell();
+  // The bases button: starts the worker's pass when the shell is there and a
+  // box is ticked.
+  void InstallCities();
+  void CancelCities();
+  // The viewer button: copies the viewer next to the shell and saves the
+  // desktop shortcut.
+  void DeployViewer();
+
+ private:
+  // The shell's executable; when the lookup fails or finds none, nothing,
+  // after the lookup error or the given text is shown.
+  std::optional<std::string> InstalledShell(const char* notInstalled);
+
+  InstallerView& view_;
+  InstallerPlatform& platform_;
+  SelectAll selectAll_;
+  std::string shellPackagePath_;
+};
+
+}  // namespace tarni::installer

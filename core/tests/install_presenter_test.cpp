@@ -1,0 +1,307 @@
+// The setup program's button flows against a recording window and machine:
+// which lookups, installations, copies and messages happen, in which order.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tarni/installer/city_list.h"
+#include "tarni/installer/presenter.h"
+
+using namespace tarni::installer;
+
+namespace {
+
+constexpr const char* kMedium = "D:\\medium\\";
+constexpr const char* kServer = "C:\\Program Files\\2GIS\\grym.exe";
+constexpr const char* kViewerFolder = "C:\\Program Files\\2GIS\\Plugins\\Tarni Ostrel\\";
+
+// Window and machine in one: every call that changes something is written
+// to one log, so that the tests see the order across both.
+class Fake : public InstallerView, public InstallerPlatform {
+ public:
+  std::vector<std::string> log;
+  std::vector<LookupResult> lookups;  // answered in turn; then NotInstalled
+  InstallOutcome installOutcome{ExitKind::Success, {true, 0, "C:\\Temp\\shell.log"}};
+  bool closingAfterInstall = false;
+  std::set<std::string> failingCopies;  // destinations
+  std::string selectAllCaption, packageName;
+  bool ticked[kInstallerCityCount] = {};
+  int blocked = 0;
+
+  // View.
+  void ShowMessage(const std::string& text, MessageIcon icon) override {
+    log.push_back((icon == MessageIcon::Error ? "error: " : "message: ") + text);
+  }
+  void SetSelectAllCaption(const std::string& text) override { selectAllCaption = text; }
+  void SetCityTicked(std::size_t index, bool value) override { ticked[index] = value; }
+  bool AnyCityTicked() const override {
+    for (bool t : ticked)
+      if (t) return true;
+    return false;
+  }
+  void SetShellPackageName(const std::string& name) override { packageName = name; }
+  void BlockInput() override {
+    ++blocked;
+    log.push_back("block");
+  }
+  void UnblockInput() override {
+    --blocked;
+    log.push_back("unblock");
+  }
+  void ShowWaitCursor() override { log.push_back("wait cursor"); }
+  void RestoreCursor() override { log.push_back("cursor back"); }
+
+  // Machine.
+  std::string InstallerFolder() const override { return kMedium; }
+  LookupResult LookUpShell() override {
+    log.push_back("lookup");
+    if (lookups.empty()) return {};
+    LookupResult r = lookups.front();
+    lookups.erase(lookups.begin());
+    return r;
+  }
+  InstallOutcome InstallPackage(const std::string& path) override {
+    log.push_back("install " + path + (blocked ? " (blocked)" : ""));
+    closing = closingAfterInstall;
+    return installOutcome;
+  }
+  bool Closing() const override { return closing; }
+  void StartShell(const std::string& path) override {
+    log.push_back("start " + path + (blocked ? " (blocked)" : ""));
+  }
+  void StartCityPass() override { log.push_back("pass start"); }
+  void CancelCityPass() override { log.push_back("pass cancel"); }
+  void CreateFolder(const std::string& path) override { log.push_back("folder " + path); }
+  std::optional<std::string> CopyWithTime(const std::string& source,
+                                          const std::string& destination) override {
+    log.push_back("copy " + source + " -> " + destination);
+    if (failingCopies.count(destination)) return "Cannot create file \"" + destination + "\". Denied";
+    return std::nullopt;
+  }
+  bool GrantUsersReadWrite(const std::string& path) override {
+    log.push_back("grant " + path);
+    return false;  // a failed grant is not reported
+  }
+  void SaveDesktopShortcut(const std::string& target) override { log.push_back("shortcut " + target); }
+
+  bool closing = false;
+};
+
+const LookupResult kInstalled{LookupOutcome::Installed, kServer};
+const LookupResult kWrongType{LookupOutcome::WrongType, {}};
+const LookupResult kNotInstalled{};
+
+using Log = std::vector<std::string>;
+
+std::string ErrorText(const std::string& text) { return "error: " + text; }
+std::string MessageText(const std::string& text) { return "message: " + text; }
+
+// --- shell button ------------------------------------------------------
+
+TEST(InstallerShellButton, InstallsFromTheMediumThenStartsTheShellWhileBlocked) {
+  Fake fake;
+  fake.lookups = {kNotInstalled, kInstalled};
+  InstallerPresenter presenter(fake, fake);
+  presenter.InstallShell();
+  EXPECT_EQ(fake.log, (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)",
+                           "lookup", "start " + std::string(kServer) + " (blocked)", "unblock"}));
+}
+
+TEST(InstallerShellButton, ChosenPackageIsInstalledAndItsNameShown) {
+  Fake fake;
+  fake.lookups = {kNotInstalled, kNotInstalled};
+  InstallerPresenter presenter(fake, fake);
+  presenter.ChooseShellPackage("E:\\other\\Shell 4.msi");
+  EXPECT_EQ(fake.packageName, "Shell 4.msi");
+  EXPECT_EQ(presenter.ShellPackagePath(), "E:\\other\\Shell 4.msi");
+  presenter.InstallShell();
+  EXPECT_EQ(fake.log,
+            (Log{"lookup", "block", "install E:\\other\\Shell 4.msi (blocked)", "lookup", "unblock"}));
+}
+
+// Before the installation: an installed shell or a broken registration ends
+// the flow with its message, without installing.
+TEST(InstallerShellButton, NothingInstalledWhenTheLookupBeforeSaysSo) {
+  const struct {
+    LookupResult before;
+    std::string message;
+  } rows[] = {
+      {kInstalled, MessageText("Оболочка уже установлена")},
+      {kWrongType, ErrorText(WrongTypeMessage())},
+  };
+  for (const auto& row : rows) {
+    Fake fake;
+    fake.lookups = {row.before};
+    InstallerPresenter presenter(fake, fake);
+    presenter.InstallShell();
+    EXPECT_EQ(fake.log, (Log{"lookup", row.message})) << row.message;
+  }
+}
+
+// After the installation, by its outcome and the second lookup.
+TEST(InstallerShellButton, OutcomeAndLookupAfterDecideMessageAndStart) {
+  const RunOutcome run{true, 1603, "C:\\Temp\\shell.log"};
+  const std::string start = "start " + std::string(kServer) + " (blocked)";
+  const struct {
+    ExitKind kind;
+    LookupResult after;
+    Log tail;  // after the installation
+  } rows[] = {
+      {ExitKind::Failure, kInstalled, {ErrorText(ShellFailureMessage(run)), "unblock"}},
+      {ExitKind::Success, kWrongType, {"lookup", ErrorText(WrongTypeMessage()), "unblock"}},
+      {ExitKind::Success, kNotInstalled, {"lookup", "unblock"}},
+      // A cancelled or busy run may still have left a shell in place.
+      {ExitKind::Cancelled, kInstalled, {"lookup", start, "unblock"}},
+      {ExitKind::Busy, kNotInstalled, {"lookup", "unblock"}},
+  };
+  for (const auto& row : rows) {
+    Fake fake;
+    fake.lookups = {kNotInstalled, row.after};
+    fake.installOutcome = {row.kind, run};
+    InstallerPresenter presenter(fake, fake);
+    presenter.InstallShell();
+    Log expected{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)"};
+    expected.insert(expected.end(), row.tail.begin(), row.tail.end());
+    EXPECT_EQ(fake.log, expected) << static_cast<int>(row.kind);
+  }
+}
+
+TEST(InstallerShellButton, WindowClosedDuringTheInstallationEndsTheFlowQuietly) {
+  Fake fake;
+  fake.lookups = {kNotInstalled, kInstalled};
+  fake.closingAfterInstall = true;
+  fake.installOutcome.kind = ExitKind::Failure;
+  InstallerPresenter presenter(fake, fake);
+  presenter.InstallShell();
+  EXPECT_EQ(fake.log,
+            (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)", "unblock"}));
+}
+
+// --- bases buttons and select-all ----------------------------------------
+
+TEST(InstallerBasesButton, StartsThePassOnlyWithShellAndATickedBox) {
+  const struct {
+    LookupResult shell;
+    bool tick;
+    std::string outcome;
+  } rows[] = {
+      {kInstalled, true, "pass start"},
+      {kInstalled, false, MessageText("Не выбран ни один город")},
+      {kNotInstalled, true, MessageText("Установите сначала оболочку")},
+      {kWrongType, true, ErrorText(WrongTypeMessage())},
+  };
+  for (const auto& row : rows) {
+    Fake fake;
+    fake.lookups = {row.shell};
+    fake.ticked[21] = row.tick;
+    InstallerPresenter presenter(fake, fake);
+    presenter.InstallCities();
+    EXPECT_EQ(fake.log, (Log{"lookup", row.outcome})) << row.outcome;
+  }
+}
+
+TEST(InstallerBasesButton, CancelAsksTheWorkerWithoutALookup) {
+  Fake fake;
+  InstallerPresenter presenter(fake, fake);
+  presenter.CancelCities();
+  EXPECT_EQ(fake.log, (Log{"pass cancel"}));
+}
+
+TEST(InstallerSelectAll, TicksAllThenUnticksAllTurningTheCaption) {
+  Fake fake;
+  fake.ticked[3] = true;
+  InstallerPresenter presenter(fake, fake);
+  presenter.SelectAllCities();
+  EXPECT_EQ(fake.selectAllCaption, "Отменить выбор");
+  for (bool t : fake.ticked) EXPECT_TRUE(t);
+  presenter.SelectAllCities();
+  EXPECT_EQ(fake.selectAllCaption, "Выбрать все города");
+  for (bool t : fake.ticked) EXPECT_FALSE(t);
+}
+
+// --- viewer button -----------------------------------------------------------
+
+Log DeploymentLog() {
+  const std::string source = std::string(kMedium) + "ZERIrededez\\";
+  const std::string viewer = kViewerFolder;
+  return {"lookup",
+          "wait cursor",
+          "copy " + source + "Markolin.dgxpi -> C:\\Program Files\\2GIS\\Plugins\\Markolin.dgxpi",
+          "folder " + viewer,
+          "copy " + source + "Tarni.bin -> " + viewer + "Tarni.bin",
+          "grant " + viewer + "Tarni.bin",
+          "copy " + source + "Markolin.dll -> " + viewer + "Markolin.dll",
+          "copy " + source + "Lokamir.exe -> " + viewer + "Lokamir.exe",
+          "copy " + source + "point_f.png -> " + viewer + "point_f.png",
+          "shortcut " + viewer + "Lokamir.exe",
+          "cursor back",
+          MessageText("Программа GPS навигации установлена")};
+}
+
+TEST(InstallerViewerButton, CopiesInOrderMakesTheFolderAfterTheDescriptorAndGrantsTheHandoffFile) {
+  Fake fake;
+  fake.lookups = {kInstalled};
+  InstallerPresenter presenter(fake, fake);
+  presenter.DeployViewer();
+  EXPECT_EQ(fake.log, DeploymentLog());
+}
+
+TEST(InstallerViewerButton, FailedCopyStopsWithItsErrorAndNoShortcut) {
+  // Each copy in turn fails: what came before it stays done, nothing after
+  // it happens, the cursor is back before the error shows.
+  const Log full = DeploymentLog();
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    if (full[i].rfind("copy ", 0) != 0) continue;
+    const std::string destination = full[i].substr(full[i].find(" -> ") + 4);
+    Fake fake;
+    fake.lookups = {kInstalled};
+    fake.failingCopies = {destination};
+    InstallerPresenter presenter(fake, fake);
+    presenter.DeployViewer();
+    Log expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    expected.push_back("cursor back");
+    expected.push_back(ErrorText("Cannot create file \"" + destination + "\". Denied"));
+    EXPECT_EQ(fake.log, expected) << destination;
+  }
+}
+
+TEST(InstallerViewerButton, NothingCopiedWithoutAShell) {
+  const struct {
+    LookupResult shell;
+    std::string message;
+  } rows[] = {
+      {kNotInstalled, MessageText("Установите сначала оболочку 2GIS")},
+      {kWrongType, ErrorText(WrongTypeMessage())},
+  };
+  for (const auto& row : rows) {
+    Fake fake;
+    fake.lookups = {row.shell};
+    InstallerPresenter presenter(fake, fake);
+    presenter.DeployViewer();
+    EXPECT_EQ(fake.log, (Log{"lookup", row.message})) << row.message;
+  }
+}
+
+TEST(InstallerDeploymentPlan, ViewerFolderComesBeforeItsFirstCopyOnly) {
+  DeploymentFolders folders = MakeDeploymentFolders("D:\\", "C:\\S\\s.exe");
+  const std::vector<DeploymentAction> plan = DeploymentPlan(folders);
+  int folderActions = 0;
+  bool copiedIntoViewer = false;
+  for (const DeploymentAction& a : plan) {
+    if (a.kind == DeploymentAction::Kind::CreateFolder) {
+      EXPECT_EQ(a.destination, folders.viewer);
+      EXPECT_FALSE(copiedIntoViewer);
+      ++folderActions;
+    } else if (a.destination.rfind(folders.viewer, 0) == 0) {
+      EXPECT_EQ(folderActions, 1) << a.destination;
+      copiedIntoViewer = true;
+    }
+  }
+  EXPECT_EQ(folderActions, 1);
+  EXPECT_TRUE(copiedIntoViewer);
+}
+
+}  // namespace

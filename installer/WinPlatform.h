@@ -1,0 +1,38 @@
+// The setup program's machine for its presenter: the shell lookup, Windows
+// Installer, the shell's start, the worker and the deployment's files.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+
+#include "tarni/installer/presenter.h"
+
+namespace tarni::installer {
+
+class InstallationThread;
+
+class WinInstallerPlatform : public InstallerPlatform {
+ public:
+  // window: owner of any UI and the window kept live while a child process
+  // runs; closing: whether it began closing.
+  WinInstallerPlatform(HWND window, std::function<bool()> closing, InstallationThread& worker);
+
+  std::string InstallerFolder() const override;
+  LookupResult LookUpShell() override;
+  InstallOutcome InstallPackage(const std::string& packagePath) override;
+  bool Closing() const override { return closing_(); }
+  void StartShell(const std::string& serverPath) override;
+  void StartCityPass() override;
+  void CancelCityPass() override;
+  void CreateFolder(const std::string& path) override;
+  std::optional<std::string> CopyWithTime(const std::string& source, const std::string& destination) override;
+  bool GrantUsersReadWrite(const std::string& path) override;
+  void SaveDesktopShortcut(const std::string& target) override;
+
+ private:
+  HWND window_;
+  std::function<bool()> closing_;
+  InstallationThread& worker_;
+};
+
+}  // namespace tarni::installer
