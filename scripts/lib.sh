@@ -1,9 +1,11 @@
 # Shared by scripts/test and scripts/run: prerequisites, Xvfb, Wine clean-up.
 
 # x11-utils (xwininfo) and imagemagick (import) serve the run command's
-# screenshot; the rest builds and tests.
+# screenshot; mingw-w64-tools (widl) and libwine-dev (Wine's IDL files) build
+# the stand-in shell's proxy/stub library; the rest builds and tests.
 TARNI_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-                wine wine64 xvfb wixl googletest imagemagick x11-utils)
+                wine wine64 xvfb wixl googletest imagemagick x11-utils
+                mingw-w64-tools libwine-dev)
 
 tarni_install_prerequisites() {
   local missing=()

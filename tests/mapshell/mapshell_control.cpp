@@ -79,6 +79,17 @@ std::optional<DWORD> ReadDword(HKEY key, const wchar_t* name) {
   return value;
 }
 
+// Runs a COM library's DllRegisterServer or DllUnregisterServer.
+bool CallRegistration(const std::wstring& dllPath, const char* function) {
+  HMODULE library = LoadLibraryExW(dllPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!library) return false;
+  using Entry = HRESULT(STDAPICALLTYPE*)();
+  auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(library, function)));
+  const bool ok = entry && SUCCEEDED(entry());
+  FreeLibrary(library);
+  return ok;
+}
+
 }  // namespace
 
 bool WriteSettings(const Settings& settings) {
@@ -119,17 +130,19 @@ Settings ReadSettings() {
 
 void ClearSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, kControlKey); }
 
-bool Register(const std::wstring& dllPath, const std::wstring& serverExePath) {
-  Unregister();
+namespace {
+
+// The class key with its LocalServer32 and, when given, its InprocServer32.
+bool WriteClass(const std::wstring& serverExePath, const std::wstring* dllPath) {
   const std::wstring base = kClassKey;
   bool ok = true;
   {
     win::UniqueKey key = CreateKey(base, HKEY_CLASSES_ROOT);
     ok = key && SetString(key.get(), nullptr, L"Stand-in map shell application") && ok;
   }
-  {
+  if (dllPath) {
     win::UniqueKey key = CreateKey(base + L"\\InprocServer32", HKEY_CLASSES_ROOT);
-    ok = key && SetString(key.get(), nullptr, dllPath) &&
+    ok = key && SetString(key.get(), nullptr, *dllPath) &&
          SetString(key.get(), L"ThreadingModel", L"Apartment") && ok;
   }
   {
@@ -139,7 +152,21 @@ bool Register(const std::wstring& dllPath, const std::wstring& serverExePath) {
   return ok;
 }
 
+}  // namespace
+
+bool Register(const std::wstring& dllPath, const std::wstring& serverExePath) {
+  Unregister();
+  return WriteClass(serverExePath, &dllPath);
+}
+
+bool RegisterLocalServer(const std::wstring& serverExePath, const std::wstring& proxyDllPath) {
+  Unregister();
+  return CallRegistration(proxyDllPath, "DllRegisterServer") && WriteClass(serverExePath, nullptr);
+}
+
 void Unregister() { RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey); }
+
+void UnregisterProxy(const std::wstring& proxyDllPath) { CallRegistration(proxyDllPath, "DllUnregisterServer"); }
 
 std::vector<LogLine> ReadLog(const std::wstring& logPath) {
   std::vector<LogLine> out;

@@ -62,8 +62,16 @@ void ClearSettings();
 // InprocServer32 = dllPath (ThreadingModel Apartment), LocalServer32 = the
 // quoted serverExePath, as an installed shell would have it.
 bool Register(const std::wstring& dllPath, const std::wstring& serverExePath);
+// Registers the stand-in as the shell class's local server only, as an
+// installed shell has it: LocalServer32 = the quoted serverExePath (which,
+// started by COM, serves the stand-in objects from its own process), no
+// InprocServer32; and registers the proxy/stub library that carries the
+// shell's interfaces between processes.
+bool RegisterLocalServer(const std::wstring& serverExePath, const std::wstring& proxyDllPath);
 // Removes the class registration.
 void Unregister();
+// Removes the proxy/stub library's registration.
+void UnregisterProxy(const std::wstring& proxyDllPath);
 
 // One parsed line of the stand-in's log.
 struct LogLine {

@@ -1,8 +1,11 @@
 // Command-line registration of the stand-in map shell, for scripts (the demo
 // prefix of the run command) rather than tests:
-//   mapshell-register register [--log FILE] [--withhold ROLES] [--demo] [NAME...]
+//   mapshell-register register [--local] [--log FILE] [--withhold ROLES] [--demo] [NAME...]
 //   mapshell-register unregister
-// The stand-in DLL and server executable are taken from this program's folder.
+// The stand-in DLL, proxy/stub library and server executable are taken from
+// this program's folder. --local registers the server executable as the
+// class's only server (objects served from a process of their own, as by the
+// real shell) together with the proxy/stub library.
 // --demo adds the bases Новосибирск, Омск and Казань (no Cyrillic needed on
 // the command line). Exit code 0 on success.
 #include <windows.h>
@@ -24,7 +27,7 @@ std::wstring OwnFolder() {
 
 int Usage() {
   fwprintf(stderr,
-           L"usage: mapshell-register register [--log FILE] [--withhold ROLES] [--demo] [NAME...]\n"
+           L"usage: mapshell-register register [--local] [--log FILE] [--withhold ROLES] [--demo] [NAME...]\n"
            L"       mapshell-register unregister\n");
   return 2;
 }
@@ -34,16 +37,21 @@ int Usage() {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return Usage();
   const std::wstring command = argv[1];
+  const std::wstring folder = OwnFolder();
   if (command == L"unregister") {
     tarni::mapshell::Unregister();
+    tarni::mapshell::UnregisterProxy(folder + L"TarniShellProxy.dll");
     tarni::mapshell::ClearSettings();
     return 0;
   }
   if (command != L"register") return Usage();
   tarni::mapshell::Settings settings;
+  bool local = false;
   for (int i = 2; i < argc; ++i) {
     const std::wstring arg = argv[i];
-    if (arg == L"--log" && i + 1 < argc) {
+    if (arg == L"--local") {
+      local = true;
+    } else if (arg == L"--log" && i + 1 < argc) {
       settings.logPath = argv[++i];
     } else if (arg == L"--withhold" && i + 1 < argc) {
       settings.withhold.push_back(argv[++i]);
@@ -57,8 +65,10 @@ int wmain(int argc, wchar_t** argv) {
       settings.bases.push_back(arg);
     }
   }
-  const std::wstring folder = OwnFolder();
-  if (!tarni::mapshell::Register(folder + L"TarniMapShell.dll", folder + L"TarniShellServer.exe") ||
+  const bool registered =
+      local ? tarni::mapshell::RegisterLocalServer(folder + L"TarniShellServer.exe", folder + L"TarniShellProxy.dll")
+            : tarni::mapshell::Register(folder + L"TarniMapShell.dll", folder + L"TarniShellServer.exe");
+  if (!registered ||
       !tarni::mapshell::WriteSettings(settings)) {
     fwprintf(stderr, L"mapshell-register: cannot write the registry\n");
     return 1;

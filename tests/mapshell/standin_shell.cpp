@@ -21,6 +21,7 @@
 
 #include "GrymCore_TLB.h"
 #include "mapshell_control.h"
+#include "standin_iids.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -37,6 +38,7 @@ struct IStandInObject : public IUnknown {
 };
 
 std::atomic<long> g_live{0};
+std::atomic<long> g_created{0};
 
 // The settings with the question every object asks of them.
 struct Config : tarni::mapshell::Settings {
@@ -89,13 +91,15 @@ std::wstring Describe(IUnknown* object) {
 // Reference counting, the live count, the release log and the log of calls
 // to methods the viewer must not use, shared by all stand-in objects, each
 // serving one interface. IUnknown and the private interface are answered
-// here; a class that also answers its interface's own IID says so in Offer.
+// here, and so is the interface's own IID (out of process, COM marshals the
+// object by it) unless the class decides otherwise in Offer.
 template <typename Interface>
 class Object : public Interface, public IStandInObject {
  public:
-  Object(std::shared_ptr<const Config> config, std::wstring role)
-      : config_(std::move(config)), role_(std::move(role)) {
+  Object(std::shared_ptr<const Config> config, std::wstring role, const IID& iid)
+      : config_(std::move(config)), role_(std::move(role)), iid_(iid) {
     ++g_live;
+    ++g_created;
   }
   virtual ~Object() = default;
 
@@ -129,7 +133,7 @@ class Object : public Interface, public IStandInObject {
   std::wstring Describe() override { return role_; }
 
  protected:
-  virtual void* Offer(REFIID) { return nullptr; }
+  virtual void* Offer(REFIID iid) { return iid == iid_ ? static_cast<Interface*>(this) : nullptr; }
   const std::wstring& role() const { return role_; }
   void Call(const std::wstring& text) const { Log(*config_, text); }
   // A method the viewer has no business calling: logged as "<role>.<n>".
@@ -143,13 +147,14 @@ class Object : public Interface, public IStandInObject {
  private:
   std::shared_ptr<const Config> config_;
   std::wstring role_;
+  IID iid_;
   std::atomic<long> refs_{1};
 };
 
 class MapPoint final : public Object<grym::IMapPoint> {
  public:
   MapPoint(std::shared_ptr<const Config> c, bool mapKind, double first, double second)
-      : Object(std::move(c), mapKind ? L"mappoint" : L"geopoint"),
+      : Object(std::move(c), mapKind ? L"mappoint" : L"geopoint", grym::IID_IMapPoint),
         mapKind_(mapKind), first_(first), second_(second) {}
   HRESULT STDMETHODCALLTYPE GetFirst(double* value) override {
     if (value) *value = first_;
@@ -172,16 +177,13 @@ class MapPoint final : public Object<grym::IMapPoint> {
   double second() const { return second_; }
 
  private:
-  void* Offer(REFIID iid) override {
-    return iid == grym::IID_IMapPoint ? static_cast<grym::IMapPoint*>(this) : nullptr;
-  }
   bool mapKind_;
   double first_, second_;
 };
 
 class Converter final : public Object<grym::ICoordinateConverter> {
  public:
-  explicit Converter(std::shared_ptr<const Config> c) : Object(std::move(c), L"source") {}
+  explicit Converter(std::shared_ptr<const Config> c) : Object(std::move(c), L"source", grym::IID_ICoordinateConverter) {}
   HRESULT STDMETHODCALLTYPE Reserved1() override {
     Call(L"converter.1");
     return E_NOTIMPL;
@@ -218,7 +220,7 @@ class Converter final : public Object<grym::ICoordinateConverter> {
 
 class Map final : public Object<grym::IMap> {
  public:
-  explicit Map(std::shared_ptr<const Config> c) : Object(std::move(c), L"map") {}
+  explicit Map(std::shared_ptr<const Config> c) : Object(std::move(c), L"map", IID_IMap) {}
   HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
   HRESULT STDMETHODCALLTYPE Reserved2() override { return Unexpected(2); }
   HRESULT STDMETHODCALLTYPE Refresh(LONG value) override {
@@ -252,7 +254,7 @@ class Map final : public Object<grym::IMap> {
 
 class MapContainer final : public Object<grym::IMapContainer> {
  public:
-  explicit MapContainer(std::shared_ptr<const Config> c) : Object(std::move(c), L"container") {}
+  explicit MapContainer(std::shared_ptr<const Config> c) : Object(std::move(c), L"container", IID_IMapContainer) {}
   HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
   HRESULT STDMETHODCALLTYPE GetMap(grym::IMap** out) override {
     if (!out) return E_POINTER;
@@ -269,7 +271,7 @@ class MapContainer final : public Object<grym::IMapContainer> {
 
 class PointFactory final : public Object<grym::IPointFactory> {
  public:
-  explicit PointFactory(std::shared_ptr<const Config> c) : Object(std::move(c), L"factory") {}
+  explicit PointFactory(std::shared_ptr<const Config> c) : Object(std::move(c), L"factory", IID_IPointFactory) {}
   HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
   HRESULT STDMETHODCALLTYPE Reserved2() override { return Unexpected(2); }
   HRESULT STDMETHODCALLTYPE Reserved3() override { return Unexpected(3); }
@@ -290,7 +292,7 @@ class PointFactory final : public Object<grym::IPointFactory> {
 
 class BaseView final : public Object<grym::IBaseView> {
  public:
-  BaseView(std::shared_ptr<const Config> c) : Object(std::move(c), L"view") {}
+  BaseView(std::shared_ptr<const Config> c) : Object(std::move(c), L"view", IID_IBaseView) {}
   HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
   HRESULT STDMETHODCALLTYPE Activate(LONG value) override {
     Call(L"view.2 " + std::to_wstring(value));
@@ -326,7 +328,7 @@ class BaseView final : public Object<grym::IBaseView> {
 class BaseEntry final : public Object<grym::IBaseEntry> {
  public:
   BaseEntry(std::shared_ptr<const Config> c, std::wstring name, LONGLONG extra)
-      : Object(std::move(c), L"entry"), name_(std::move(name)), extra_(extra) {}
+      : Object(std::move(c), L"entry", IID_IBaseEntry), name_(std::move(name)), extra_(extra) {}
   HRESULT STDMETHODCALLTYPE GetName(BSTR* out) override { return Text(1, name_, out); }
   HRESULT STDMETHODCALLTYPE GetExtra(LONGLONG* value) override {
     if (value) *value = extra_;
@@ -354,7 +356,7 @@ class BaseEntry final : public Object<grym::IBaseEntry> {
 
 class BaseEnumerator final : public Object<grym::IBaseEnumerator> {
  public:
-  explicit BaseEnumerator(std::shared_ptr<const Config> c) : Object(std::move(c), L"enumerator") {}
+  explicit BaseEnumerator(std::shared_ptr<const Config> c) : Object(std::move(c), L"enumerator", IID_IBaseEnumerator) {}
   HRESULT STDMETHODCALLTYPE Next(grym::IBaseEntry** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -380,7 +382,7 @@ class BaseEnumerator final : public Object<grym::IBaseEnumerator> {
 
 class BaseList final : public Object<grym::IBaseList> {
  public:
-  explicit BaseList(std::shared_ptr<const Config> c) : Object(std::move(c), L"list") {}
+  explicit BaseList(std::shared_ptr<const Config> c) : Object(std::move(c), L"list", IID_IBaseList) {}
   HRESULT STDMETHODCALLTYPE GetEnumerator(grym::IBaseEnumerator** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -411,7 +413,7 @@ class BaseList final : public Object<grym::IBaseList> {
 
 class Application final : public Object<grym::IShellApplication> {
  public:
-  explicit Application(std::shared_ptr<const Config> c) : Object(std::move(c), L"app") {}
+  explicit Application(std::shared_ptr<const Config> c) : Object(std::move(c), L"app", grym::IID_IShellApplication) {}
   HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
   HRESULT STDMETHODCALLTYPE Reserved2() override { return Unexpected(2); }
   HRESULT STDMETHODCALLTYPE GetBaseList(grym::IBaseList** out) override {
@@ -438,11 +440,6 @@ class Application final : public Object<grym::IShellApplication> {
     *out = new BaseView(shared());
     Call(args + L" ->view");
     return S_OK;
-  }
-
- private:
-  void* Offer(REFIID iid) override {
-    return iid == grym::IID_IShellApplication ? static_cast<grym::IShellApplication*>(this) : nullptr;
   }
 };
 
@@ -506,5 +503,12 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, R
 // The stand-in stays loaded for the life of the process: objects are never
 // freed (see Object::Release), so unloading would leave dangling tables.
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }
+
+// For the local server that hosts these objects: the stand-in objects alive
+// now and made so far, so that it can end once its client let go of all.
+__declspec(dllexport) void STDAPICALLTYPE StandInObjectCounts(long* live, long* created) {
+  if (live) *live = standin::g_live.load();
+  if (created) *created = standin::g_created.load();
+}
 
 }  // extern "C"
