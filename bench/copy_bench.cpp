@@ -137,7 +137,7 @@ int wmain(int argc, wchar_t** argv) {
       deployment.push_back(source + L"\\" + name);
   }
 
-  Samples bigApi, bigRoutine, bigApiFlush, smallApi, smallRoutine;
+  Samples bigApi, bigRoutine, bigApiFlush, smallApi, smallRoutine, smallApiFlush, smallLoop;
   for (int round = 0; round < rounds; ++round) {
     const bool routineFirst = round % 2 == 1;
     for (int turn = 0; turn < 2; ++turn) {
@@ -150,6 +150,10 @@ int wmain(int argc, wchar_t** argv) {
       }
     }
     bigApiFlush.Add(MiBPerSecond(bigSize, TimeCopies({big}, target, CopyWithCopyFileWAndFlush)));
+    smallApiFlush.Add(TimeCopies(deployment, target, CopyWithCopyFileWAndFlush));
+    smallLoop.Add(TimeCopies(deployment, target, [](const std::wstring& f, const std::wstring& t) {
+      LoopCopy(f, t, 64 << 10);
+    }));
   }
 
   // The loop at several buffer sizes against CopyFileW, in alternating order.
@@ -178,6 +182,8 @@ int wmain(int argc, wchar_t** argv) {
     const double ratio = smallRoutine.Median() > 0 ? smallApi.Median() / smallRoutine.Median() : 0;
     std::printf("%-34s %.3f   goal >= 0.95: %s\n", "  throughput ratio", ratio, Verdict(ratio >= 0.95));
   }
+  PrintFigure("  (reference) CopyFileW + flush", smallApiFlush, "CopyFileW", smallApi, "ms");
+  PrintFigure("  (reference) bare 64 KiB loop", smallLoop, "CopyFileW", smallApi, "ms");
   std::printf("== Buffer size of the read/write loop (%llu MiB file; MiB/s)\n",
               static_cast<unsigned long long>(bigSize >> 20));
   for (std::size_t i = 0; i < std::size(sizes); ++i) {

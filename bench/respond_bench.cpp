@@ -116,6 +116,9 @@ int wmain(int argc, wchar_t** argv) {
     HWND box = GetDlgItem(window, kAstrakhanBox), button = GetDlgItem(window, kSetupBaseButton);
     if (!box || !button) Die("no city box or bases button");
 
+    // The window has drawn itself and settled before the idle samples.
+    RoundTrip(window);
+    Sleep(300);
     Samples idle, busy;
     SampleFor(window, holdMs, idle);
     SendMessageW(box, BM_CLICK, 0, 0);
