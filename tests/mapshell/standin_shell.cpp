@@ -1,7 +1,8 @@
 // Stand-in for the 2GIS map shell's automation server (type library GrymCore),
-// used only by tests. An in-process COM server for the shell application class
-// that serves every object the viewer calls, at the method positions of
-// viewer/GrymCore_TLB.h.
+// used only by tests and benchmarks. An in-process COM server for the shell
+// application class that serves every object the viewer calls, at the method
+// positions of viewer/GrymCore_TLB.h. The stand-in's server executable hosts
+// the same objects when COM starts it as the class's local server.
 //
 // Settings come from HKCU\Software\TarniTests\MapShell (see mapshell_control.h)
 // and are read when an application object is created. Every call is appended
