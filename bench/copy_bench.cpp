@@ -11,6 +11,7 @@
 // Options: --scratch FOLDER --viewer EXE [--rounds N] [--big-mib N]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -156,11 +157,13 @@ int wmain(int argc, wchar_t** argv) {
     }));
   }
 
-  // The loop at several buffer sizes against CopyFileW, in alternating order.
+  // The loop at several buffer sizes against CopyFileW, in alternating
+  // order; more rounds, as the differences are small against the noise.
   const std::size_t sizes[] = {16 << 10, 64 << 10, 256 << 10, 1 << 20, 4 << 20};
+  const int sweepRounds = std::max(rounds, 7);
   std::vector<Samples> loop(std::size(sizes));
   Samples loopApi;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < sweepRounds; ++round) {
     loopApi.Add(MiBPerSecond(bigSize, TimeCopies({big}, target, CopyWithCopyFileW)));
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
       const std::size_t k = round % 2 ? std::size(sizes) - 1 - i : i;

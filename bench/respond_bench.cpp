@@ -8,9 +8,12 @@
 // Each round: start the installer from a fresh medium, sample the idle
 // window, tick the city and start the pass, sample from the click until the
 // pass has ended (package started, held, finished, box unticked), close the
-// window and remove the installed stand-in product.
+// window and remove the installed stand-in product. Then the control: the
+// floor program's window sampled the same way while the bench itself runs
+// the same package through msiexec, which tells the machine's share (another
+// process installing) from the installer's.
 //
-// Options: --installer EXE --package MSI --shell EXE --scratch FOLDER
+// Options: --installer EXE --package MSI --shell EXE --floor EXE --scratch FOLDER
 //          [--rounds N] [--hold SECONDS]
 #include <windows.h>
 
@@ -65,6 +68,13 @@ void SampleUntil(HWND window, Samples& into, double timeoutMs, const auto& done)
   }
 }
 
+void CreateHoldFile(const std::wstring& hold) {
+  DeleteFileW((hold + L".entered").c_str());
+  HANDLE marker = CreateFileW(hold.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (marker == INVALID_HANDLE_VALUE) Die("cannot create the hold file");
+  CloseHandle(marker);
+}
+
 void Uninstall() {
   const std::wstring msiexec = L"C:\\windows\\system32\\msiexec.exe";
   for (int attempt = 0; attempt < 20; ++attempt) {
@@ -105,11 +115,7 @@ int wmain(int argc, wchar_t** argv) {
 
   Samples idleP99, busyP99, idleAll, busyAll;
   for (int round = 0; round < rounds; ++round) {
-    DeleteFileW((hold + L".entered").c_str());
-    HANDLE marker = CreateFileW(hold.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (marker == INVALID_HANDLE_VALUE) Die("cannot create the hold file");
-    CloseHandle(marker);
-
+    CreateHoldFile(hold);
     Program program = Program::Start(installer, L"", medium, EnvironmentWith(L"TARNI_HOLD_FILE", hold));
     HWND window = program ? WaitForVisibleWindow(program, L"TInstallForm") : nullptr;
     if (!window) Die("no installer window");
@@ -136,6 +142,29 @@ int wmain(int argc, wchar_t** argv) {
     CloseAndWait(program, window);
     Uninstall();
   }
+
+  // Control: the floor window while msiexec installs the same package.
+  Samples controlP99;
+  for (int round = 0; round < rounds; ++round) {
+    CreateHoldFile(hold);
+    Program floor = Program::Start(options.Text(L"floor"));
+    HWND window = floor ? WaitForVisibleWindow(floor, L"TarniBenchFloor") : nullptr;
+    if (!window) Die("no floor window");
+    RoundTrip(window);
+    Sleep(300);
+    Samples busy;
+    Program msiexec = Program::Start(L"C:\\windows\\system32\\msiexec.exe",
+                                     L"/i \"" + medium + L"\\2GISData_Astrakhan.msi\" /qn", L"",
+                                     EnvironmentWith(L"TARNI_HOLD_FILE", hold));
+    if (!msiexec) Die("cannot start msiexec");
+    SampleUntil(window, busy, 60000, [&] { return Exists(hold + L".entered"); });
+    SampleFor(window, holdMs, busy);
+    DeleteFileW(hold.c_str());
+    SampleUntil(window, busy, 60000, [&] { return msiexec.WaitForExit(0); });
+    controlP99.Add(busy.Percentile(99));
+    CloseAndWait(floor, window);
+    Uninstall();
+  }
   DeleteFileW((hold + L".entered").c_str());
   DeleteFileW(installer.c_str());
   DeleteFileW((medium + L"\\2GISData_Astrakhan.msi").c_str());
@@ -148,5 +177,7 @@ int wmain(int argc, wchar_t** argv) {
               {Goal::kValueBelow, 16});
   std::printf("%-34s %9.2f ms of %zu samples (idle: %.2f ms of %zu)\n", "  slowest single round trip",
               busyAll.Max(), busyAll.size(), idleAll.Max(), idleAll.size());
+  PrintFigure("  control: floor window", controlP99, "99th percentile, idle window", idleP99, "ms");
+  std::printf("%-34s (the floor program's window while msiexec installs the same package)\n", "");
   return 0;
 }
