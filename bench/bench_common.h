@@ -35,6 +35,7 @@ class Samples {
   void Add(double value) { values_.push_back(value); }
   void Add(const Samples& other) { values_.insert(values_.end(), other.values_.begin(), other.values_.end()); }
   bool empty() const { return values_.empty(); }
+  double at(std::size_t i) const { return values_.at(i); }
   std::size_t size() const { return values_.size(); }
   // The value below which `p` percent of the samples lie (nearest rank).
   double Percentile(double p) const {
@@ -77,6 +78,14 @@ inline void PrintFigure(const char* name, const Samples& value, const char* base
               (std::string("  baseline: ") + baselineName).c_str(), baseline.Median(), unit, baseline.Min(),
               baseline.Max(), baseline.size());
   std::printf("%-34s %.3f", "  ratio", ratio);
+  // Rounds measure the figure and its baseline side by side: the median of
+  // the per-round ratios cancels the machine's drift between rounds.
+  if (value.size() == baseline.size() && value.size() > 1) {
+    Samples paired;
+    for (std::size_t i = 0; i < value.size(); ++i)
+      if (baseline.at(i) != 0) paired.Add(value.at(i) / baseline.at(i));
+    std::printf(" (per round: median %.3f, min %.3f, max %.3f)", paired.Median(), paired.Min(), paired.Max());
+  }
   switch (goal.kind) {
     case Goal::kRatioAtMost:
       std::printf("   goal <= %.2f: %s", goal.limit, Verdict(ratio <= goal.limit));

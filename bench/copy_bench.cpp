@@ -187,6 +187,29 @@ int wmain(int argc, wchar_t** argv) {
   }
   PrintFigure("  (reference) CopyFileW + flush", smallApiFlush, "CopyFileW", smallApi, "ms");
   PrintFigure("  (reference) bare 64 KiB loop", smallLoop, "CopyFileW", smallApi, "ms");
+  {
+    // What the routine does per file beyond the bare loop, timed alone.
+    const std::wstring probe = deployment.back();
+    constexpr int kRepeats = 200;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    double t0 = NowMs();
+    for (int i = 0; i < kRepeats; ++i) {
+      FILETIME local, rounded, back;
+      WORD date = 0, time = 0;
+      FileTimeToLocalFileTime(&now, &local);
+      FileTimeToDosDateTime(&local, &date, &time);
+      DosDateTimeToFileTime(date, time, &rounded);
+      LocalFileTimeToFileTime(&rounded, &back);
+    }
+    PrintValue("  per file: time to DOS precision", (NowMs() - t0) / kRepeats, "ms");
+    t0 = NowMs();
+    for (int i = 0; i < kRepeats; ++i) {
+      const DWORD attributes = GetFileAttributesW(probe.c_str());
+      SetFileAttributesW(probe.c_str(), attributes);
+    }
+    PrintValue("  per file: attributes read and set", (NowMs() - t0) / kRepeats, "ms");
+  }
   std::printf("== Buffer size of the read/write loop (%llu MiB file; MiB/s)\n",
               static_cast<unsigned long long>(bigSize >> 20));
   for (std::size_t i = 0; i < std::size(sizes); ++i) {
