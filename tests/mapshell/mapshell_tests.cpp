@@ -228,4 +228,64 @@ TEST_F(MapShellTest, LogsAReleasePastZero) {
   EXPECT_EQ(log.back().text, L"ERROR over-release app");
 }
 
+// The stand-in as the class's only server, in a process of its own: the
+// same objects and log across processes, the proxy/stub library carrying
+// texts and 64-bit values, and the server ending once everything is released.
+TEST_F(MapShellTest, LocalServerServesAcrossProcessesAndEndsWhenReleased) {
+#ifndef TARNI_SHELL_PROXY
+  GTEST_SKIP() << "the proxy/stub library is not built (widl missing)";
+#else
+  const std::wstring proxy = tarni::uidriver::WindowsPath(TARNI_SHELL_PROXY);
+  ASSERT_TRUE(ms::RegisterLocalServer(tarni::uidriver::WindowsPath(TARNI_SHELL_SERVER), proxy));
+  Configure({.bases = {kNovosibirsk, L"Omsk "}});
+  {
+    ComPtr<grym::IShellApplication> app;
+    CoCreateInstance(grym::CLSID_ShellApplication, nullptr, CLSCTX_LOCAL_SERVER, grym::IID_IShellApplication,
+                     reinterpret_cast<void**>(app.GetAddressOf()));
+    ASSERT_TRUE(app);
+    ComPtr<grym::IBaseList> list;
+    app->GetBaseList(&list);
+    ASSERT_TRUE(list);
+    ComPtr<grym::IBaseEntry> entry;
+    tarni::win::UniqueBstr name(L"Omsk ");
+    list->FindBase(name.get(), &entry);
+    ASSERT_TRUE(entry);
+    LONGLONG extra = 0;
+    entry->GetExtra(&extra);
+    EXPECT_EQ(extra, 1001);
+  }
+  EXPECT_EQ(Enumerate(), (std::vector<std::wstring>{kNovosibirsk, L"Omsk "}));
+
+  // Each connection started a server (COM passes -Embedding) that ended after
+  // its client let go, with its count of calls received.
+  std::vector<ms::LogLine> log;
+  for (int i = 0; i < 200; ++i, Sleep(50)) {
+    log = ms::ReadLog(log_);
+    int ended = 0;
+    for (const auto& line : log) ended += line.text.rfind(L"server round trips ", 0) == 0;
+    if (ended == 2) break;
+  }
+  std::vector<long> roundTrips;
+  int started = 0;
+  for (const auto& line : log) {
+    if (line.text.rfind(L"server round trips ", 0) == 0)
+      roundTrips.push_back(std::stol(line.text.substr(19)));
+    else if (line.text.rfind(L"server ", 0) == 0)
+      started += line.text.find(L"Embedding") != std::wstring::npos;
+  }
+  EXPECT_EQ(started, 2);
+  ASSERT_EQ(roundTrips.size(), 2u);
+  // At least the calls made: application 3, list 2, entry 2; then 3, 1, 3x1
+  // fetches and 2 names.
+  EXPECT_GE(roundTrips[0], 3);
+  EXPECT_GE(roundTrips[1], 8);
+  // Every object was released in the server once the client let go.
+  long live = -1;
+  for (const auto& line : log)
+    if (line.text.rfind(L"server ", 0) != 0) live = line.live;
+  EXPECT_EQ(live, 0);
+  ms::UnregisterProxy(proxy);
+#endif
+}
+
 }  // namespace
