@@ -2,7 +2,11 @@
 // city packages installed: every "*.txt" file in "<Program Files>\Tarni
 // Stand-in Bases" holds one base name (UTF-8), listed in file name order. Its
 // calls are logged to "standin_shell_calls.log" beside the executable, in the
-// stand-in map shell's log format (tests/mapshell/README.md).
+// stand-in map shell's log format (tests/mapshell/README.md), unless a file
+// "standin_shell_calls.off" lies beside the executable (the start benchmark
+// times the viewer without the cost of the log). It counts the calls that
+// reach it from other processes: each is a message to the apartment's COM
+// window.
 #include "local_server.h"
 
 #include <windows.h>
@@ -74,8 +78,18 @@ std::vector<std::wstring> InstalledBases() {
 std::shared_ptr<const Config> LoadInstalled() {
   Config config;
   config.bases = InstalledBases();
-  config.logPath = OwnFolder() + L"standin_shell_calls.log";
+  if (GetFileAttributesW((OwnFolder() + L"standin_shell_calls.off").c_str()) == INVALID_FILE_ATTRIBUTES)
+    config.logPath = OwnFolder() + L"standin_shell_calls.log";
   return std::make_shared<const Config>(std::move(config));
+}
+
+// Whether the message goes to the window through which COM delivers the
+// calls of other processes to this apartment.
+bool ToComWindow(HWND window) {
+  if (!window) return false;
+  wchar_t name[64] = {};
+  return GetClassNameW(window, name, static_cast<int>(std::size(name))) > 0 &&
+         wcscmp(name, L"OleMainThreadWndClass") == 0;
 }
 
 }  // namespace
@@ -86,7 +100,8 @@ bool StartedByCom(const std::wstring& commandLine) {
   return lower.find(L"-embedding") != std::wstring::npos || lower.find(L"/embedding") != std::wstring::npos;
 }
 
-int ServeShellClass() {
+int ServeShellClass(unsigned long& roundTrips) {
+  roundTrips = 0;
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
   int code = 1;
   if (IClassFactory* factory = NewClassFactory(LoadInstalled)) {
@@ -107,6 +122,7 @@ int ServeShellClass() {
           if (idle && LiveObjects() == 0) break;
           continue;
         }
+        if (ToComWindow(msg.hwnd)) ++roundTrips;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }

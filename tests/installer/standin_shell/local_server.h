@@ -12,7 +12,9 @@ namespace standin {
 bool StartedByCom(const std::wstring& commandLine);
 
 // Registers the class object, serves until no object has been alive for a
-// few seconds, and returns the process's exit code.
-int ServeShellClass();
+// while, and returns the process's exit code. A WM_QUIT posted to the
+// process's thread ends it at once. `roundTrips` receives the number of calls
+// that reached it from other processes.
+int ServeShellClass(unsigned long& roundTrips);
 
 }  // namespace standin

@@ -10,7 +10,8 @@
 // outlives a test.
 //
 // Started by COM ("-Embedding") it is the shell class's local server instead
-// (local_server.h) and shows no window.
+// (local_server.h) and shows no window; it then records "round trips <n>",
+// the calls that reached it from other processes, before "end".
 #include <windows.h>
 
 #include <cstdlib>
@@ -71,7 +72,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   GetCurrentDirectoryW(static_cast<DWORD>(std::size(folder)), folder);
   Record(std::wstring(L"folder ") + folder);
   if (standin::StartedByCom(GetCommandLineW())) {
-    const int code = standin::ServeShellClass();
+    unsigned long roundTrips = 0;
+    const int code = standin::ServeShellClass(roundTrips);
+    Record(L"round trips " + std::to_wstring(roundTrips));
     Record(L"end");
     return code;
   }
