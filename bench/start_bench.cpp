@@ -225,9 +225,9 @@ int wmain(int argc, wchar_t** argv) {
       RunningShell shell;
       warmStart.Add(TimeStart(viewer, L"TfMain"));
       // The viewer's own client code, shell running: the enumeration alone.
-      lokamir::InstalledBaseTable table;
+      tarni::viewer::InstalledBaseTable table;
       const double t0 = NowMs();
-      lokamir::LoadInstalledBases(table);
+      tarni::viewer::LoadInstalledBases(table);
       load.Add(NowMs() - t0);
       if (bases > 0 && table[std::min<std::size_t>(bases, table.size()) - 1].Name.empty())
         Die("the table was not filled");
@@ -237,7 +237,7 @@ int wmain(int argc, wchar_t** argv) {
     {
       // Connecting to a shell that is not running: COM starts the server.
       const double t0 = NowMs();
-      auto app = lokamir::ConnectShell();
+      auto app = tarni::viewer::ConnectShell();
       connect.Add(NowMs() - t0);
       if (!app) Die("no application object from the stand-in server");
     }
