@@ -13,7 +13,7 @@ namespace tarni::test {
 namespace {
 
 using namespace std::chrono_literals;
-using Microsoft::WRL::ComPtr;
+using tarni::uidriver::ReadShortcut;
 using tarni::win::Narrow;
 using tarni::win::SystemErrorText;
 
@@ -41,25 +41,6 @@ void SetLastWrite(const std::wstring& path, WORD year, WORD second) {
 bool Writable(const std::wstring& path) {
   tarni::win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   return static_cast<bool>(file);
-}
-
-struct Shortcut {
-  std::wstring target;
-  std::wstring description;
-};
-
-std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
-  tarni::win::ComApartment apartment;
-  ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return std::nullopt;
-  ComPtr<IPersistFile> file;
-  if (FAILED(link.As(&file)) || FAILED(file->Load(path.c_str(), STGM_READ))) return std::nullopt;
-  Shortcut shortcut;
-  wchar_t text[MAX_PATH * 2] = {};
-  if (SUCCEEDED(link->GetPath(text, static_cast<int>(std::size(text)), nullptr, SLGP_RAWPATH))) shortcut.target = text;
-  text[0] = 0;
-  if (SUCCEEDED(link->GetDescription(text, static_cast<int>(std::size(text))))) shortcut.description = text;
-  return shortcut;
 }
 
 class DeploymentTest : public InstallerTest {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_reads.h"
 #include "installer_driver.h"
 
 namespace tarni::test {
@@ -49,7 +50,7 @@ std::wstring LokamirExe();                           // empty when the viewer is
 // Files.
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
-std::string ReadWholeFile(const std::wstring& path);
+using tarni::uidriver::ReadWholeFile;
 bool WriteWholeFile(const std::wstring& path, const std::string& content);
 void CopyOrFail(const std::wstring& from, const std::wstring& to);
 void MakeFolders(const std::wstring& path);

@@ -28,13 +28,15 @@
 #include "tarni/formats.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
+#include "file_reads.h"
 #include "uidriver.h"
 
 namespace {
 
 namespace ui = tarni::uidriver;
 using namespace std::chrono_literals;
-using Microsoft::WRL::ComPtr;
+using tarni::uidriver::ReadShortcut;
+using tarni::uidriver::ReadWholeFile;
 using tarni::test::InstallerApp;
 using tarni::win::Narrow;
 
@@ -69,18 +71,6 @@ std::wstring Environment(const wchar_t* name) {
   return n > 0 && n < std::size(value) ? std::wstring(value, n) : std::wstring();
 }
 
-std::string ReadWholeFile(const std::wstring& path) {
-  tarni::win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, 0, nullptr));
-  if (!file) return {};
-  std::string content;
-  char buffer[65536];
-  DWORD read = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) content.append(buffer, read);
-  return content;
-}
-
 std::string Bytes(const std::array<std::uint8_t, 16>& bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -96,24 +86,6 @@ std::wstring SpecialFolder(int csidl) {
   wchar_t path[MAX_PATH] = {};
   SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
   return std::wstring(path) + L"\\";
-}
-
-struct Shortcut {
-  std::wstring target, description;
-};
-
-std::optional<Shortcut> ReadShortcut(const std::wstring& path) {
-  tarni::win::ComApartment apartment(COINIT_APARTMENTTHREADED);
-  ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return std::nullopt;
-  ComPtr<IPersistFile> file;
-  if (FAILED(link.As(&file)) || FAILED(file->Load(path.c_str(), STGM_READ))) return std::nullopt;
-  Shortcut shortcut;
-  wchar_t text[MAX_PATH * 2] = {};
-  if (SUCCEEDED(link->GetPath(text, static_cast<int>(std::size(text)), nullptr, SLGP_RAWPATH))) shortcut.target = text;
-  text[0] = 0;
-  if (SUCCEEDED(link->GetDescription(text, static_cast<int>(std::size(text))))) shortcut.description = text;
-  return shortcut;
 }
 
 class JourneyTest : public ::testing::Test {
