@@ -9,33 +9,13 @@
 
 #include <utility>
 
+#include "tarni/win/handles.h"
+
 namespace tarni::win {
 
 // An HFONT, HBRUSH, HPEN or HBITMAP freed with DeleteObject.
 template <class T>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(T object) : object_(object) {}
-  ~GdiObject() { reset(); }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-  GdiObject(GdiObject&& o) noexcept : object_(std::exchange(o.object_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.object_, nullptr));
-    return *this;
-  }
-  T get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-  void reset(T object = nullptr) {
-    if (object_) DeleteObject(object_);
-    object_ = object;
-  }
-  T release() { return std::exchange(object_, nullptr); }
-
- private:
-  T object_ = nullptr;
-};
+using GdiObject = UniqueOwner<T, &DeleteObject>;
 
 using Font = GdiObject<HFONT>;
 using Brush = GdiObject<HBRUSH>;
@@ -44,52 +24,10 @@ using Bitmap = GdiObject<HBITMAP>;
 
 // An icon made by LoadImageW (without LR_SHARED) or CreateIcon*, freed with
 // DestroyIcon. Shared icons (LoadIconW) are not owned by anyone.
-class Icon {
- public:
-  Icon() = default;
-  explicit Icon(HICON icon) : icon_(icon) {}
-  ~Icon() { reset(); }
-  Icon(const Icon&) = delete;
-  Icon& operator=(const Icon&) = delete;
-  Icon(Icon&& o) noexcept : icon_(std::exchange(o.icon_, nullptr)) {}
-  Icon& operator=(Icon&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.icon_, nullptr));
-    return *this;
-  }
-  HICON get() const { return icon_; }
-  explicit operator bool() const { return icon_ != nullptr; }
-  void reset(HICON icon = nullptr) {
-    if (icon_) DestroyIcon(icon_);
-    icon_ = icon;
-  }
-
- private:
-  HICON icon_ = nullptr;
-};
+using Icon = UniqueOwner<HICON, &DestroyIcon>;
 
 // An image list freed with ImageList_Destroy.
-class ImageList {
- public:
-  ImageList() = default;
-  explicit ImageList(HIMAGELIST list) : list_(list) {}
-  ~ImageList() { reset(); }
-  ImageList(const ImageList&) = delete;
-  ImageList& operator=(const ImageList&) = delete;
-  ImageList(ImageList&& o) noexcept : list_(std::exchange(o.list_, nullptr)) {}
-  ImageList& operator=(ImageList&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.list_, nullptr));
-    return *this;
-  }
-  HIMAGELIST get() const { return list_; }
-  explicit operator bool() const { return list_ != nullptr; }
-  void reset(HIMAGELIST list = nullptr) {
-    if (list_) ImageList_Destroy(list_);
-    list_ = list;
-  }
-
- private:
-  HIMAGELIST list_ = nullptr;
-};
+using ImageList = UniqueOwner<HIMAGELIST, &ImageList_Destroy>;
 
 // An object selected into a device context for the owner's scope; the one
 // it replaced is selected back at the end. The object itself stays its

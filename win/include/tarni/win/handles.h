@@ -34,30 +34,35 @@ class UniqueHandle {
   HANDLE h_ = nullptr;
 };
 
-// A registry key closed with RegCloseKey.
-class UniqueKey {
+// An owner of one resource that is empty when null and freed with Free.
+template <class T, auto Free>
+class UniqueOwner {
  public:
-  UniqueKey() = default;
-  explicit UniqueKey(HKEY k) : k_(k) {}
-  ~UniqueKey() { reset(); }
-  UniqueKey(const UniqueKey&) = delete;
-  UniqueKey& operator=(const UniqueKey&) = delete;
-  UniqueKey(UniqueKey&& o) noexcept : k_(std::exchange(o.k_, nullptr)) {}
-  UniqueKey& operator=(UniqueKey&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.k_, nullptr));
+  UniqueOwner() = default;
+  explicit UniqueOwner(T value) : value_(value) {}
+  ~UniqueOwner() { reset(); }
+  UniqueOwner(const UniqueOwner&) = delete;
+  UniqueOwner& operator=(const UniqueOwner&) = delete;
+  UniqueOwner(UniqueOwner&& o) noexcept : value_(std::exchange(o.value_, nullptr)) {}
+  UniqueOwner& operator=(UniqueOwner&& o) noexcept {
+    if (this != &o) reset(std::exchange(o.value_, nullptr));
     return *this;
   }
-  HKEY get() const { return k_; }
-  HKEY* put() { reset(); return &k_; }
-  explicit operator bool() const { return k_ != nullptr; }
-  void reset(HKEY k = nullptr) {
-    if (k_) RegCloseKey(k_);
-    k_ = k;
+  T get() const { return value_; }
+  T* put() { reset(); return &value_; }
+  explicit operator bool() const { return value_ != nullptr; }
+  void reset(T value = nullptr) {
+    if (value_) Free(value_);
+    value_ = value;
   }
+  T release() { return std::exchange(value_, nullptr); }
 
  private:
-  HKEY k_ = nullptr;
+  T value_ = nullptr;
 };
+
+// A registry key closed with RegCloseKey.
+using UniqueKey = UniqueOwner<HKEY, &RegCloseKey>;
 
 // A BSTR freed with SysFreeString.
 class UniqueBstr {
