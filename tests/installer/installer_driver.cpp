@@ -86,7 +86,7 @@ bool InstallerApp::Start(const std::wstring& exe, const std::wstring& workingFol
   options.environment = environment;
   process_ = ui::Launch(exe, options);
   if (!process_) {
-    error_ = L"cannot start " + exe;
+    error_ = L"cannot start " + exe + L" (error " + std::to_wstring(ui::LastLaunchError()) + L")";
     return false;
   }
   window_ = ui::WaitForWindow(process_.id(), L"TInstallForm", L"", 20000);

@@ -2,6 +2,7 @@
 #include "uidriver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
 #include <map>
@@ -140,6 +141,10 @@ void Process::Kill() {
   WaitForSingleObject(process_.get(), 5000);
 }
 
+namespace {
+thread_local DWORD lastLaunchError = ERROR_SUCCESS;
+}
+
 Process Launch(const std::wstring& program, const LaunchOptions& options) {
   std::wstring commandLine = L"\"" + program + L"\"";
   if (!options.arguments.empty()) commandLine += L" " + options.arguments;
@@ -171,17 +176,33 @@ Process Launch(const std::wstring& program, const LaunchOptions& options) {
     block.push_back(L'\0');
   }
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
-                      options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
-                      &startup, &info))
-    return {};
-  CloseHandle(info.hThread);
-  return Process(info.hProcess, info.dwProcessId);
+  // On a loaded machine Wine now and then refuses a start that succeeds a
+  // moment later; a program that is missing or not a program is not retried.
+  for (int attempt = 1;; ++attempt) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                       CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
+                       options.workingFolder.empty() ? nullptr : options.workingFolder.c_str(),
+                       &startup, &info)) {
+      CloseHandle(info.hThread);
+      return Process(info.hProcess, info.dwProcessId);
+    }
+    const DWORD error = GetLastError();
+    fprintf(stderr, "uidriver: starting %ls failed with error %lu (attempt %d)\n", program.c_str(),
+            static_cast<unsigned long>(error), attempt);
+    const bool lasting = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                         error == ERROR_BAD_EXE_FORMAT || error == ERROR_DIRECTORY;
+    if (lasting || attempt == 3) {
+      lastLaunchError = error;
+      return {};
+    }
+    Sleep(1000);
+  }
 }
+
+DWORD LastLaunchError() { return lastLaunchError; }
 
 // ------------------------------------------------------------------ windows
 

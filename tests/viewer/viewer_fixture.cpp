@@ -98,7 +98,7 @@ void ViewerTest::Start() {
   options.environment = {{L"TMP", tempVariable}, {L"TEMP", tempVariable}};
   options.workingFolder = root_;
   viewer_ = ui::Launch(exe_, options);
-  ASSERT_TRUE(viewer_) << "cannot start " << Narrow(exe_);
+  ASSERT_TRUE(viewer_) << "cannot start " << Narrow(exe_) << " (error " << ui::LastLaunchError() << ")";
   window_ = ui::WaitForWindow(viewer_.id(), kWindowClass, kTitle, 30000);
   ASSERT_NE(window_, nullptr) << "no window of class TfMain captioned TarniGPS";
   // The window is ready for input once its first field has the focus.

@@ -61,8 +61,10 @@ struct LaunchOptions {
 };
 
 // Starts `program` (CreateProcessW, command line "\"program\" arguments").
-// Returns an empty Process on failure.
+// Returns an empty Process on failure; LastLaunchError() then gives the
+// system's error code of the last attempt in this thread.
 Process Launch(const std::wstring& program, const LaunchOptions& options = {});
+DWORD LastLaunchError();
 
 // A visible top-level window of process `processId` whose class and caption
 // match (an empty text matches any). Waits until it appears.
