@@ -12,15 +12,9 @@
 #include <string>
 
 #include "mapshell_control.h"
+#include "tarni/win/system.h"
 
 namespace {
-
-std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
 
 int Usage() {
   fwprintf(stderr,
@@ -57,7 +51,7 @@ int wmain(int argc, wchar_t** argv) {
       settings.bases.push_back(arg);
     }
   }
-  const std::wstring folder = OwnFolder();
+  const std::wstring folder = tarni::win::ExeFolder();
   if (!tarni::mapshell::Register(folder + L"TarniMapShell.dll", folder + L"TarniShellServer.exe") ||
       !tarni::mapshell::WriteSettings(settings)) {
     fwprintf(stderr, L"mapshell-register: cannot write the registry\n");

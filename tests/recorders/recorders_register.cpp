@@ -13,15 +13,9 @@
 
 #include "recorders_control.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 
 namespace {
-
-std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
 
 void ResetScheme(const wchar_t* scheme) {
   const std::wstring path = std::wstring(scheme) + L"\\shell\\open\\command";
@@ -54,7 +48,7 @@ int wmain(int argc, wchar_t** argv) {
     fwprintf(stderr, L"usage: recorders-register register --demo | unregister\n");
     return 2;
   }
-  const std::wstring folder = OwnFolder();
+  const std::wstring folder = tarni::win::ExeFolder();
   tarni::recorders::HandlerRegistration handlers;
   const bool ok =
       tarni::recorders::SetGoogleEarth(folder, std::nullopt) &&

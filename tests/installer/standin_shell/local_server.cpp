@@ -18,6 +18,7 @@
 #include "GrymCore_TLB.h"
 #include "shell_objects.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace standin {
@@ -28,13 +29,6 @@ namespace {
 constexpr ULONGLONG kFirstConnectionMs = 30000;
 constexpr ULONGLONG kIdleMs = 30000;
 constexpr UINT_PTR kIdleTimer = 1;
-
-std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1);
-}
 
 std::wstring BasesFolder() {
   wchar_t path[MAX_PATH] = {};
@@ -78,8 +72,9 @@ std::vector<std::wstring> InstalledBases() {
 std::shared_ptr<const Config> LoadInstalled() {
   Config config;
   config.bases = InstalledBases();
-  if (GetFileAttributesW((OwnFolder() + L"standin_shell_calls.off").c_str()) == INVALID_FILE_ATTRIBUTES)
-    config.logPath = OwnFolder() + L"standin_shell_calls.log";
+  const std::wstring folder = tarni::win::ExeFolder();
+  if (GetFileAttributesW((folder + L"standin_shell_calls.off").c_str()) == INVALID_FILE_ATTRIBUTES)
+    config.logPath = folder + L"standin_shell_calls.log";
   return std::make_shared<const Config>(std::move(config));
 }
 

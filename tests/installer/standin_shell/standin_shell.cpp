@@ -18,15 +18,11 @@
 #include <string>
 
 #include "local_server.h"
+#include "tarni/win/system.h"
 
 namespace {
 
-std::wstring LogPath() {
-  wchar_t path[MAX_PATH * 4];
-  const DWORD n = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-  std::wstring folder(path, n);
-  return folder.substr(0, folder.find_last_of(L"\\/") + 1) + L"standin_shell.log";
-}
+std::wstring LogPath() { return tarni::win::ExeFolder() + L"standin_shell.log"; }
 
 void Record(const std::wstring& line) {
   const std::wstring text = line + L"\r\n";
