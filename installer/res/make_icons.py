@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the installer's two 16-colour icons and writes them as .ico files:
 Installer.ico (32x32 and 16x16: a globe under a magnifying glass) and
-Browse.ico (16x16: an open folder with a bent arrow). Run it in this folder
+Browse.ico (32x32, 24x24 for high DPI, and the hand-drawn 16x16: an open
+folder with a bent arrow). Run it in this folder
 after changing a drawing; the .ico files are kept in the repository."""
 import math
 import struct
@@ -82,6 +83,54 @@ def browse_pixel(x, y):
     return None
 
 
+def browse_shape(x, y):
+    """The browse picture drawn as shapes on a 16-unit square, for the larger
+    sizes: (part, inside) where part names the outline colour's owner."""
+    # bent arrow: a stem up from the folder, a bar to the right, a head pointing down
+    if 6 <= x < 7 and 2 <= y < 7 or 6 <= x < 12 and 2 <= y < 3:
+        return "arrow"
+    if 3 <= y < 6 and abs(x - 12.5) <= 2.5 * (6 - y) / 3:
+        return "arrow"
+    # front flap of the open folder, slanted
+    if 8 <= y < 15:
+        left = 4 - (y - 8) / 2
+        if left <= x < left + 12:
+            return "flap"
+    # back of the folder with its tab
+    if 0 <= x < 5 and 4 <= y < 5 or 0 <= x < 13 and 5 <= y < 15:
+        return "back"
+    return None
+
+
+def browse_large_pixel(size):
+    """A browse picture of `size` pixels: shapes filled, with one-pixel
+    outlines whatever the size, so that it stays crisp when not stretched."""
+    unit = 16.0 / size
+
+    def part(px, py):
+        if not (0 <= px < size and 0 <= py < size):
+            return None
+        return browse_shape((px + 0.5) * unit, (py + 0.5) * unit)
+
+    def pixel(px, py):
+        here = part(px, py)
+        if here is None:
+            return None
+        if here == "arrow":
+            return NAVY
+        edge = any(part(px + dx, py + dy) != here for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+        if edge or (here == "back" and py * unit < 5):
+            return OLIVE
+        if here == "back" and (py + 0.5) * unit >= 8:
+            return None  # the inside of the open folder, behind the flap
+        return YELLOW
+    return pixel
+
+
+def image_of(size, pixel):
+    return [[pixel(x, y) for x in range(size)] for y in range(size)]
+
+
 def image(size, pixel, scale):
     rows = []
     for y in range(size):
@@ -138,4 +187,5 @@ def write_ico(path, images):
 
 
 write_ico("Installer.ico", [image(32, globe_pixel, 1.0), image(16, globe_pixel, 2.0)])
-write_ico("Browse.ico", [image(16, browse_pixel, 1.0)])
+write_ico("Browse.ico", [image_of(32, browse_large_pixel(32)), image_of(24, browse_large_pixel(24)),
+                         image(16, browse_pixel, 1.0)])
