@@ -1,7 +1,7 @@
 // What every benchmark program shares: a clock, samples with their median,
 // spread and percentiles, one printed line per figure with its ratio against
-// the baseline measured in the same run, and starting a program and waiting
-// for its window.
+// the baseline measured in the same run, and waiting for a started program's
+// window.
 #pragma once
 
 #include <windows.h>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "tarni/win/handles.h"
 #include "tarni/win/text.h"
+#include "uidriver.h"
 
 namespace tarni::bench {
 
@@ -135,52 +135,11 @@ class Options {
   std::vector<std::pair<std::wstring, std::wstring>> values_;
 };
 
-// A started program; killed on destruction if still running.
-class Program {
- public:
-  Program() = default;
-  Program(Program&&) = default;
-  Program& operator=(Program&&) = default;
-  ~Program() { Kill(); }
-  // Starts `path` (quoted, then `arguments`) with the given extra environment
-  // (a block "NAME=value\0...\0\0", or empty for the bench's own).
-  static Program Start(const std::wstring& path, const std::wstring& arguments = L"",
-                       const std::wstring& folder = L"", const std::wstring& environment = L"") {
-    std::wstring commandLine = L"\"" + path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION info = {};
-    Program program;
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
-                        environment.empty() ? nullptr : const_cast<wchar_t*>(environment.c_str()),
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &info))
-      return program;
-    CloseHandle(info.hThread);
-    program.process_.reset(info.hProcess);
-    program.id_ = info.dwProcessId;
-    return program;
-  }
-  explicit operator bool() const { return static_cast<bool>(process_); }
-  HANDLE handle() const { return process_.get(); }
-  DWORD id() const { return id_; }
-  bool WaitForExit(DWORD timeoutMs) const {
-    return process_ && WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
-  }
-  void Kill() {
-    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-      TerminateProcess(process_.get(), 1);
-      WaitForSingleObject(process_.get(), 5000);
-    }
-    process_.reset();
-  }
-
- private:
-  win::UniqueHandle process_;
-  DWORD id_ = 0;
-};
+// A started program (killed on destruction if still running) and how to
+// start one: the UI driver's.
+using Process = tarni::uidriver::Process;
+using tarni::uidriver::Launch;
+using tarni::uidriver::LaunchOptions;
 
 // The visible top-level window of class `className` that belongs to the
 // process, or null.
@@ -196,7 +155,7 @@ inline HWND VisibleWindowOf(DWORD processId, const wchar_t* className) {
 
 // Polls every millisecond until the window is shown; null on timeout or
 // when the process ended first.
-inline HWND WaitForVisibleWindow(const Program& program, const wchar_t* className, DWORD timeoutMs = 30000) {
+inline HWND WaitForVisibleWindow(const Process& program, const wchar_t* className, DWORD timeoutMs = 30000) {
   const double end = NowMs() + timeoutMs;
   while (NowMs() < end) {
     if (HWND window = VisibleWindowOf(program.id(), className)) return window;
@@ -207,9 +166,9 @@ inline HWND WaitForVisibleWindow(const Program& program, const wchar_t* classNam
 
 // Asks the window to close and waits for its process to end (killing it
 // after the timeout).
-inline bool CloseAndWait(Program& program, HWND window, DWORD timeoutMs = 10000) {
+inline bool CloseAndWait(Process& program, HWND window, DWORD timeoutMs = 10000) {
   PostMessageW(window, WM_CLOSE, 0, 0);
-  const bool ended = program.WaitForExit(timeoutMs);
+  const bool ended = program.WaitForExit(timeoutMs).has_value();
   program.Kill();
   return ended;
 }

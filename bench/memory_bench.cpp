@@ -40,7 +40,7 @@ double CommittedPrivateKiB(HANDLE process) {
 
 // The program's memory once its window is shown and it has settled.
 Memory MemoryAfterStart(const std::wstring& exe, const wchar_t* className) {
-  Program program = Program::Start(exe);
+  Process program = Launch(exe);
   if (!program) Die("cannot start " + tarni::win::Narrow(exe));
   HWND window = WaitForVisibleWindow(program, className);
   if (!window) Die("no window from " + tarni::win::Narrow(exe));

@@ -17,6 +17,7 @@
 //          [--rounds N] [--hold SECONDS]
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "bench_common.h"
@@ -31,17 +32,6 @@ constexpr int kSetupBaseButton = 305;
 constexpr wchar_t kHoldProduct[] = L"{93E14DCC-1B5E-465A-A5D2-555C95BEB37E}";
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// The bench's own environment with one more variable, as a block.
-std::wstring EnvironmentWith(const std::wstring& name, const std::wstring& value) {
-  std::wstring block;
-  wchar_t* strings = GetEnvironmentStringsW();
-  for (const wchar_t* p = strings; *p; p += wcslen(p) + 1) block.append(p).push_back(L'\0');
-  FreeEnvironmentStringsW(strings);
-  block.append(name + L"=" + value).push_back(L'\0');
-  block.push_back(L'\0');
-  return block;
-}
 
 // One round trip: from sending until the window's thread has answered.
 double RoundTrip(HWND window) {
@@ -78,11 +68,10 @@ void CreateHoldFile(const std::wstring& hold) {
 void Uninstall() {
   const std::wstring msiexec = L"C:\\windows\\system32\\msiexec.exe";
   for (int attempt = 0; attempt < 20; ++attempt) {
-    Program program = Program::Start(msiexec, std::wstring(L"/x ") + kHoldProduct + L" /qn");
-    if (!program || !program.WaitForExit(60000)) Die("msiexec /x did not end");
-    DWORD code = 0;
-    GetExitCodeProcess(program.handle(), &code);
-    if (code != ERROR_INSTALL_ALREADY_RUNNING) return;
+    Process program = Launch(msiexec, {std::wstring(L"/x ") + kHoldProduct + L" /qn", L"", {}});
+    const auto code = program ? program.WaitForExit(60000) : std::nullopt;
+    if (!code) Die("msiexec /x did not end");
+    if (*code != ERROR_INSTALL_ALREADY_RUNNING) return;
     Sleep(500);
   }
 }
@@ -116,7 +105,7 @@ int wmain(int argc, wchar_t** argv) {
   Samples idleP99, busyP99, idleAll, busyAll;
   for (int round = 0; round < rounds; ++round) {
     CreateHoldFile(hold);
-    Program program = Program::Start(installer, L"", medium, EnvironmentWith(L"TARNI_HOLD_FILE", hold));
+    Process program = Launch(installer, {L"", medium, {{L"TARNI_HOLD_FILE", hold}}});
     HWND window = program ? WaitForVisibleWindow(program, L"TInstallForm") : nullptr;
     if (!window) Die("no installer window");
     HWND box = GetDlgItem(window, kAstrakhanBox), button = GetDlgItem(window, kSetupBaseButton);
@@ -147,20 +136,19 @@ int wmain(int argc, wchar_t** argv) {
   Samples controlP99;
   for (int round = 0; round < rounds; ++round) {
     CreateHoldFile(hold);
-    Program floor = Program::Start(options.Text(L"floor"));
+    Process floor = Launch(options.Text(L"floor"));
     HWND window = floor ? WaitForVisibleWindow(floor, L"TarniBenchFloor") : nullptr;
     if (!window) Die("no floor window");
     RoundTrip(window);
     Sleep(300);
     Samples busy;
-    Program msiexec = Program::Start(L"C:\\windows\\system32\\msiexec.exe",
-                                     L"/i \"" + medium + L"\\2GISData_Astrakhan.msi\" /qn", L"",
-                                     EnvironmentWith(L"TARNI_HOLD_FILE", hold));
+    Process msiexec = Launch(L"C:\\windows\\system32\\msiexec.exe",
+                             {L"/i \"" + medium + L"\\2GISData_Astrakhan.msi\" /qn", L"", {{L"TARNI_HOLD_FILE", hold}}});
     if (!msiexec) Die("cannot start msiexec");
     SampleUntil(window, busy, 60000, [&] { return Exists(hold + L".entered"); });
     SampleFor(window, holdMs, busy);
     DeleteFileW(hold.c_str());
-    SampleUntil(window, busy, 60000, [&] { return msiexec.WaitForExit(0); });
+    SampleUntil(window, busy, 60000, [&] { return msiexec.WaitForExit(0).has_value(); });
     controlP99.Add(busy.Percentile(99));
     CloseAndWait(floor, window);
     Uninstall();

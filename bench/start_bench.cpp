@@ -115,7 +115,7 @@ void CallLog(const std::wstring& server, bool on) {
 
 // Starts the program, waits for its window, closes it; the time to the window.
 double TimeStart(const std::wstring& exe, const wchar_t* className) {
-  Program program = Program::Start(exe);
+  Process program = Launch(exe);
   const double start = NowMs();
   if (!program) Die("cannot start " + tarni::win::Narrow(exe));
   HWND window = WaitForVisibleWindow(program, className);
