@@ -5,20 +5,22 @@
 #     autorun.inf, Tarni.bin at the documented default position, the
 #     stand-ins labelled as such;
 #   - release programs: stripped, their symbols in <name>.debug beside the
-#     build, importing Windows' own DLLs only; the stand-in plug-in exports
+#     build, importing Windows' own DLLs only, their manifests asking for the
+#     right execution level and carrying the build's version; the stand-in plug-in exports
 #     nothing;
 #   - signing with a throw-away certificate made here (verified against it,
 #     and refused against another), and an unsigned assembly saying so;
 #   - the publisher's parts taken from the folder given, and a missing part
 #     stopping the assembly.
 #
-#   medium_tests.sh <build>/medium <Installer.exe> <Lokamir.exe> <objdump>
+#   medium_tests.sh <build>/medium <Installer.exe> <Lokamir.exe> <objdump> <version>
 set -uo pipefail
 
 MEDIUM_DIR="$1"
 INSTALLER="$2"
 LOKAMIR="$3"
 OBJDUMP="$4"
+VERSION="$5"
 DISC="$MEDIUM_DIR/TARNIGPS"
 ISO="$MEDIUM_DIR/TarniGPS.iso"
 SETTINGS="$MEDIUM_DIR/medium-settings.cmake"
@@ -112,6 +114,20 @@ windows_dlls_only() {
     done
   done
 }
+# The manifest's lines as the program carries them.
+manifest_of() { strings -n 8 "$1" | grep -E '<assemblyIdentity|requestedExecutionLevel|dpiAware'; }
+manifests() {
+  local installer viewer
+  installer="$(manifest_of "$DISC/Installer.exe")" && viewer="$(manifest_of "$DISC/ZERIrededez/Lokamir.exe")" || return 1
+  printf 'Installer.exe:\n%s\nLokamir.exe:\n%s\n' "$installer" "$viewer"
+  # Per-machine packages and Program Files: the installer asks for
+  # administrator rights; the viewer runs with the user's own.
+  grep -q 'name="TarniGPS.Installer" version="'"$VERSION"'"' <<<"$installer" &&
+  grep -q 'level="requireAdministrator"' <<<"$installer" &&
+  grep -q 'name="TarniGPS.Lokamir" version="'"$VERSION"'"' <<<"$viewer" &&
+  grep -q 'level="asInvoker"' <<<"$viewer" &&
+  grep -q '>true</dpiAware>' <<<"$installer" && grep -q '>true</dpiAware>' <<<"$viewer"
+}
 unsigned_build() {
   ! osslsigncode verify -in "$DISC/Installer.exe" >/dev/null 2>&1
 }
@@ -126,6 +142,7 @@ check "the stand-ins say what they are" standins_labelled
 check "the stand-in plug-in exports nothing" plugin_exports_nothing
 check "the programs are stripped, their symbols beside the build" stripped_with_symbols_beside
 check "the programs import Windows' own DLLs only" windows_dlls_only
+check "the manifests ask for the right rights and carry the version" manifests
 check "a build without a certificate is unsigned" unsigned_build
 
 # Signing with a throw-away certificate, made now and never kept.
