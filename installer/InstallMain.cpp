@@ -39,21 +39,11 @@ constexpr POINT kCityCells[kInstallerCityCount] = {
     {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 0},
     {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}};
 
-struct SyncCall {
-  const std::function<void()>* step;
-};
-
 // The window is designed in pixels at 96 DPI; S() gives a length at the
 // screen's DPI.
 int S(int pixels) { return win::ScaleToScreen(pixels); }
 
 RECT S(const RECT& r) { return {S(r.left), S(r.top), S(r.right), S(r.bottom)}; }
-
-win::Font MakeFont(int height, const wchar_t* face, bool italic, bool underline) {
-  return win::Font(CreateFontW(-S(height), 0, 0, 0, FW_NORMAL, italic, underline, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     face));
-}
 
 void SetFont(HWND control, const win::Font& font) {
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
@@ -166,10 +156,10 @@ int TInstallForm::TextWidth(const std::wstring& text, const win::Font& font) con
 }
 
 void TInstallForm::CreateControls() {
-  defaultFont_ = MakeFont(11, L"MS Sans Serif", false, false);
-  captionFont_ = MakeFont(13, L"Arial", true, false);
-  headingFont_ = MakeFont(19, L"Arial", true, false);
-  linkFont_ = MakeFont(13, L"Arial", true, true);
+  defaultFont_ = win::ScreenFont(L"MS Sans Serif", 11, false, false);
+  captionFont_ = win::ScreenFont(L"Arial", 13, false, true);
+  headingFont_ = win::ScreenFont(L"Arial", 19, false, true);
+  linkFont_ = win::ScreenFont(L"Arial", 13, false, true, true);
   panelBrush_.reset(CreateSolidBrush(skin::kPanelFace));
   browsePicture_.reset(
       static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BROWSE), IMAGE_ICON, S(16), S(16), 0)));
@@ -361,21 +351,20 @@ void TInstallForm::RestoreCursor() { SetCursor(cursorBeforeWait_); }
 // --- synchronised steps of the worker ----------------------------------------
 
 void TInstallForm::Synchronize(const std::function<void()>& step) {
-  SyncCall call{&step};
   std::unique_lock lock(stepMutex_);
   if (closing_) return;
   step_ = StepState::Posted;
-  if (!PostMessageW(hwnd_, WM_APP_SYNCHRONIZE, 0, reinterpret_cast<LPARAM>(&call))) {
+  if (!PostMessageW(hwnd_, WM_APP_SYNCHRONIZE, 0, reinterpret_cast<LPARAM>(&step))) {
     step_ = StepState::None;
     return;
   }
   stepChanged_.wait(lock, [&] { return step_ == StepState::Done || (closing_ && step_ == StepState::Posted); });
   // Done, or dropped before it began: the window's thread will not touch
-  // `call` from now on (it finds no step posted).
+  // `step` from now on (it finds no step posted).
   step_ = StepState::None;
 }
 
-void TInstallForm::RunSynchronizedStep(LPARAM call) {
+void TInstallForm::RunSynchronizedStep(LPARAM step) {
   {
     const std::lock_guard lock(stepMutex_);
     // A step dropped when the window began closing: its caller is gone.
@@ -386,8 +375,8 @@ void TInstallForm::RunSynchronizedStep(LPARAM call) {
     }
     step_ = StepState::Running;
   }
-  RunReportingErrors(*reinterpret_cast<const SyncCall*>(call)->step,
-                              [&](const std::string& text) { ShowMessage(text, MessageIcon::Error); });
+  RunReportingErrors(*reinterpret_cast<const std::function<void()>*>(step),
+                     [&](const std::string& text) { ShowMessage(text, MessageIcon::Error); });
   {
     const std::lock_guard lock(stepMutex_);
     step_ = StepState::Done;

@@ -70,7 +70,7 @@ class TInstallForm : public win::Window, private InstallerView {
 
   // The window is closing: the worker stops and every wait of it ends.
   void BeginClosing();
-  void RunSynchronizedStep(LPARAM call);
+  void RunSynchronizedStep(LPARAM step);
 
   void FormCreate();
   void lSelectAllClick();

@@ -23,8 +23,7 @@ void InstallationThread::Execute() {
   while (const auto entry = control_.WaitForEntry()) {
     // An entry that fails unexpectedly is reported and skipped; the pass
     // goes on and the worker stays usable.
-    RunReportingErrors([&] { ProcessEntry(*this, *entry); },
-                                [&](const std::string& text) { ReportError(text); });
+    RunReportingErrors([&] { ProcessEntry(*this, *entry); }, [&](const std::string& text) { ReportError(text); });
   }
 }
 
@@ -57,9 +56,7 @@ void InstallationThread::Untick(std::size_t index) {
   form_.Synchronize([&] { form_.SetCityTicked(index, false); });
 }
 
-void InstallationThread::ReportFailure(std::size_t, const std::string& message) {
-  form_.Synchronize([&] { form_.ShowMessage(message, MessageIcon::Error); });
-}
+void InstallationThread::ReportFailure(std::size_t, const std::string& message) { ReportError(message); }
 
 void InstallationThread::ReportError(const std::string& text) {
   form_.Synchronize([&] { form_.ShowMessage(text, MessageIcon::Error); });

@@ -25,12 +25,11 @@ bool IsExistingFile(const std::wstring& path) {
 
 ClassesRoot ClassesRootForThisProcess() {
   bool elevated = false;
-  HANDLE token = nullptr;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-    const win::UniqueHandle owned(token);
+  win::UniqueHandle token;
+  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
     TOKEN_ELEVATION elevation{};
     DWORD size = 0;
-    elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+    elevated = GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
                elevation.TokenIsElevated;
   }
   BYTE sid[SECURITY_MAX_SID_SIZE];
@@ -60,8 +59,8 @@ LookupResult LookUpShell(ClassesRoot root) {
   for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
     const win::UniqueKey key = OpenServerKey(root, view);
     if (!key) continue;
-    LookupResult result = ResolveServerPath(ReadText(key.get(), L"ServerExecutable"),
-                                                              ReadText(key.get(), nullptr), exists);
+    LookupResult result =
+        ResolveServerPath(ReadText(key.get(), L"ServerExecutable"), ReadText(key.get(), nullptr), exists);
     if (result.outcome != LookupOutcome::NotInstalled) return result;
   }
   return {};

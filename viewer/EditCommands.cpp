@@ -2,6 +2,9 @@
 #include "EditCommands.h"
 
 #include <cwchar>
+#include <iterator>
+
+#include "tarni/win/handles.h"
 
 namespace tarni::viewer {
 
@@ -45,21 +48,7 @@ class GlobalLockScope {
   void* data_;
 };
 
-class UniqueMenu {
- public:
-  UniqueMenu() : menu_(CreatePopupMenu()) {}
-  ~UniqueMenu() {
-    if (menu_) DestroyMenu(menu_);
-  }
-  UniqueMenu(const UniqueMenu&) = delete;
-  UniqueMenu& operator=(const UniqueMenu&) = delete;
-  HMENU get() const { return menu_; }
-
- private:
-  HMENU menu_;
-};
-
-enum Command : UINT { kUndo = 1, kCut, kCopy, kPaste, kClear, kSelectAll };
+using UniqueMenu = win::UniqueOwner<HMENU, &DestroyMenu>;
 
 }  // namespace
 
@@ -76,41 +65,40 @@ std::wstring ClipboardText(HWND owner) {
 }
 
 void ShowEditMenu(HWND edit, POINT at, const EditMenuState& state) {
-  UniqueMenu menu;
-  if (!menu.get()) return;
-  auto add = [&](UINT id, const wchar_t* text, bool enabled) {
-    AppendMenuW(menu.get(), MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text);
+  // Each command and the message that carries it out in the edit box; a
+  // null text is a separator.
+  struct Item {
+    const wchar_t* text;
+    bool enabled;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
   };
-  add(kUndo, L"&Отменить", state.undo);
-  AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-  add(kCut, L"Вы&резать", state.cut);
-  add(kCopy, L"&Копировать", state.copy);
-  add(kPaste, L"Вст&авить", state.paste);
-  add(kClear, L"&Удалить", state.clear);
-  AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-  add(kSelectAll, L"Выделить &все", state.selectAll);
-
+  const Item items[] = {
+      {L"&Отменить", state.undo, WM_UNDO, 0, 0},
+      {nullptr, false, 0, 0, 0},
+      {L"Вы&резать", state.cut, WM_CUT, 0, 0},
+      {L"&Копировать", state.copy, WM_COPY, 0, 0},
+      {L"Вст&авить", state.paste, WM_PASTE, 0, 0},
+      {L"&Удалить", state.clear, WM_CLEAR, 0, 0},
+      {nullptr, false, 0, 0, 0},
+      {L"Выделить &все", state.selectAll, EM_SETSEL, 0, -1},
+  };
+  const UniqueMenu menu(CreatePopupMenu());
+  if (!menu) return;
+  // A command's identifier is its place in the table, counted from 1 (0 is
+  // no choice).
+  for (UINT i = 0; i < std::size(items); ++i) {
+    if (!items[i].text)
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    else
+      AppendMenuW(menu.get(), MF_STRING | (items[i].enabled ? MF_ENABLED : MF_GRAYED), i + 1, items[i].text);
+  }
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(
       menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, edit, nullptr));
-  switch (chosen) {
-    case kUndo:
-      SendMessageW(edit, WM_UNDO, 0, 0);
-      break;
-    case kCut:
-      SendMessageW(edit, WM_CUT, 0, 0);
-      break;
-    case kCopy:
-      SendMessageW(edit, WM_COPY, 0, 0);
-      break;
-    case kPaste:
-      SendMessageW(edit, WM_PASTE, 0, 0);
-      break;
-    case kClear:
-      SendMessageW(edit, WM_CLEAR, 0, 0);
-      break;
-    case kSelectAll:
-      SendMessageW(edit, EM_SETSEL, 0, -1);
-      break;
+  if (chosen >= 1 && chosen <= std::size(items)) {
+    const Item& item = items[chosen - 1];
+    SendMessageW(edit, item.message, item.wParam, item.lParam);
   }
 }
 

@@ -85,8 +85,6 @@ bool TfMain::Create(int showCommand) {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kWindowClass;
 
-  dpi_ = tarni::win::ScreenDpi();
-
   RECT frame = {0, 0, Scale(356), Scale(516)};
   AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
@@ -100,13 +98,7 @@ bool TfMain::Create(int showCommand) {
   return true;
 }
 
-int TfMain::Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
-
-tarni::win::Font TfMain::MakeFont(const wchar_t* face, int height, bool bold, bool italic) {
-  return tarni::win::Font(CreateFontW(-Scale(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, face));
-}
+int TfMain::Scale(int pixels) { return tarni::win::ScaleToScreen(pixels); }
 
 HWND TfMain::AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, int id,
                         int x, int y, int width, int height, const tarni::win::Font& font) {
@@ -140,11 +132,11 @@ void TfMain::FitLabel(HWND label) {
 }
 
 void TfMain::CreateControls() {
-  defaultFont_ = MakeFont(L"Tahoma", 11, false, false);
-  headingFont_ = MakeFont(L"Times New Roman", 16, true, true);
-  fieldFont_ = MakeFont(L"Tahoma", 11, true, false);
-  largeFont_ = MakeFont(L"Tahoma", 13, true, false);
-  memoFont_ = MakeFont(L"Arial", 11, true, true);
+  defaultFont_ = tarni::win::ScreenFont(L"Tahoma", 11, false, false);
+  headingFont_ = tarni::win::ScreenFont(L"Times New Roman", 16, true, true);
+  fieldFont_ = tarni::win::ScreenFont(L"Tahoma", 11, true, false);
+  largeFont_ = tarni::win::ScreenFont(L"Tahoma", 13, true, false);
+  memoFont_ = tarni::win::ScreenFont(L"Arial", 11, true, true);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_.get()), FALSE);
 
   // Coordinate entry. Creation order is the Tab order of the tab stops.

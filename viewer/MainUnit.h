@@ -75,15 +75,14 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   // false when that field's text was not a number.
   bool RunPendingExit();
 
-  int Scale(int pixels) const;
+  // A length designed at 96 DPI, at the screen's DPI.
+  static int Scale(int pixels);
   HWND AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, int id, int x,
                   int y, int width, int height, const tarni::win::Font& font);
   HWND AddLabel(const wchar_t* text, int id, int x, int y, const tarni::win::Font& font);
-  tarni::win::Font MakeFont(const wchar_t* face, int height, bool bold, bool italic);
   void FitLabel(HWND label);
 
   HINSTANCE instance_;
-  int dpi_ = 96;
   WinPlatform platform_;
   ShellClient shell_;
   tarni::viewer::ViewerPresenter presenter_;

@@ -79,19 +79,9 @@ class WindowDC {
 
 // A memory device context compatible with the given one (the screen's for
 // null), deleted at the end of the scope.
-class MemoryDC {
+class MemoryDC : public UniqueOwner<HDC, &DeleteDC> {
  public:
-  explicit MemoryDC(HDC compatibleWith) : dc_(CreateCompatibleDC(compatibleWith)) {}
-  ~MemoryDC() {
-    if (dc_) DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC get() const { return dc_; }
-  explicit operator bool() const { return dc_ != nullptr; }
-
- private:
-  HDC dc_;
+  explicit MemoryDC(HDC compatibleWith) : UniqueOwner(CreateCompatibleDC(compatibleWith)) {}
 };
 
 // BeginPaint and EndPaint for a WM_PAINT.
@@ -122,5 +112,13 @@ inline int ScreenDpi() {
 
 // A length designed in pixels at 96 DPI, in pixels at the screen's DPI.
 inline int ScaleToScreen(int pixels) { return MulDiv(pixels, ScreenDpi(), 96); }
+
+// A font of the face, its character height designed in pixels at 96 DPI and
+// made at the screen's DPI.
+inline Font ScreenFont(const wchar_t* face, int height, bool bold, bool italic, bool underline = false) {
+  return Font(CreateFontW(-ScaleToScreen(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                          DEFAULT_PITCH | FF_DONTCARE, face));
+}
 
 }  // namespace tarni::win

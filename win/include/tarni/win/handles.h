@@ -8,34 +8,14 @@
 
 namespace tarni::win {
 
-// A kernel handle closed with CloseHandle; both null and INVALID_HANDLE_VALUE
-// count as empty.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE h) : h_(h) {}
-  ~UniqueHandle() { reset(); }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.h_, nullptr));
-    return *this;
-  }
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
-  void reset(HANDLE h = nullptr) {
-    if (*this) CloseHandle(h_);
-    h_ = h;
-  }
-  HANDLE release() { return std::exchange(h_, nullptr); }
+template <class T>
+constexpr bool IsNonNull(T value) {
+  return value != nullptr;
+}
 
- private:
-  HANDLE h_ = nullptr;
-};
-
-// An owner of one resource that is empty when null and freed with Free.
-template <class T, auto Free>
+// An owner of one resource, freed with Free; it holds one when Holds says
+// so of its value (by default: when the value is not null).
+template <class T, auto Free, auto Holds = &IsNonNull<T>>
 class UniqueOwner {
  public:
   UniqueOwner() = default;
@@ -50,9 +30,9 @@ class UniqueOwner {
   }
   T get() const { return value_; }
   T* put() { reset(); return &value_; }
-  explicit operator bool() const { return value_ != nullptr; }
+  explicit operator bool() const { return Holds(value_); }
   void reset(T value = nullptr) {
-    if (value_) Free(value_);
+    if (Holds(value_)) Free(value_);
     value_ = value;
   }
   T release() { return std::exchange(value_, nullptr); }
@@ -61,33 +41,25 @@ class UniqueOwner {
   T value_ = nullptr;
 };
 
+inline bool IsOpenHandle(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
+
+// A kernel handle closed with CloseHandle; both null and INVALID_HANDLE_VALUE
+// count as empty.
+using UniqueHandle = UniqueOwner<HANDLE, &CloseHandle, &IsOpenHandle>;
+
 // A registry key closed with RegCloseKey.
 using UniqueKey = UniqueOwner<HKEY, &RegCloseKey>;
 
-// A BSTR freed with SysFreeString.
-class UniqueBstr {
+// A BSTR freed with SysFreeString. Made from a text it holds a copy of it
+// (never a BSTR adopted by mistake: there is no constructor taking one).
+class UniqueBstr : public UniqueOwner<BSTR, &SysFreeString> {
  public:
   UniqueBstr() = default;
-  explicit UniqueBstr(const wchar_t* text) : s_(SysAllocString(text)) {}
-  ~UniqueBstr() { reset(); }
-  UniqueBstr(const UniqueBstr&) = delete;
-  UniqueBstr& operator=(const UniqueBstr&) = delete;
-  UniqueBstr(UniqueBstr&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
-  UniqueBstr& operator=(UniqueBstr&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.s_, nullptr));
-    return *this;
-  }
-  BSTR get() const { return s_; }
-  BSTR* put() { reset(); return &s_; }
-  void reset(BSTR s = nullptr) {
-    if (s_) SysFreeString(s_);
-    s_ = s;
-  }
+  explicit UniqueBstr(const wchar_t* text) : UniqueOwner(SysAllocString(text)) {}
   // The text; a null BSTR is the empty text.
-  std::wstring_view view() const { return s_ ? std::wstring_view(s_, SysStringLen(s_)) : std::wstring_view(); }
-
- private:
-  BSTR s_ = nullptr;
+  std::wstring_view view() const {
+    return get() ? std::wstring_view(get(), SysStringLen(get())) : std::wstring_view();
+  }
 };
 
 // CoInitializeEx balanced by CoUninitialize only when it succeeded.
