@@ -138,6 +138,13 @@ struct Components {
   std::string fraction;
 };
 
+// Degrees and minutes packed without a separator ("5501", "08255"): the
+// last two whole digits are the minutes.
+Components PackedMinutes(const std::string& whole, std::string fraction) {
+  const std::size_t split = whole.size() - 2;
+  return {{whole.substr(0, split), whole.substr(split)}, 2, std::move(fraction)};
+}
+
 // Decimal digits times a small factor, as decimal digits.
 std::string MultiplyDigits(const std::string& digits, std::uint32_t factor) {
   std::string out;
@@ -242,7 +249,6 @@ struct Coordinate {
   bool needsMark = false;  // the packed tracker forms only count with a letter
   std::size_t end = 0;
   // Nothing when a component is out of range.
-  std::optional<std::uint32_t> hundredths;
 };
 
 // One way of reading a number: whole digits and, possibly, fraction digits.
@@ -475,8 +481,7 @@ class Reader {
   void Packed(const Number& n, const Coordinate& base, std::vector<Coordinate>& out) const {
     if (n.whole.size() < 4 || n.whole.size() > 5) return;
     Coordinate c = base;
-    const std::size_t split = n.whole.size() - 2;
-    c.components = {{n.whole.substr(0, split), n.whole.substr(split)}, 2, n.fraction};
+    c.components = PackedMinutes(n.whole, n.fraction);
     c.needsMark = true;
     c.end = n.end;
     out.push_back(c);
@@ -543,7 +548,6 @@ class Reader {
 
     std::vector<Coordinate> out;
     for (Coordinate& c : bodies) {
-      c.hundredths = Hundredths(c.components);
       if (c.placement == Coordinate::Placement::None) {
         if (auto mark = HemisphereMark(SkipBlanks(c.end))) {
           Coordinate after = c;
@@ -562,7 +566,7 @@ class Reader {
   // Sign and mark agree, a packed form has its letter.
   static bool Consistent(const Coordinate& c) {
     if (c.needsMark && c.axis == Axis::None) return false;
-    if (c.hasSign && c.axis != Axis::None && c.signNegative != c.markNegative && c.signNegative) return false;
+    if (c.signNegative && c.axis != Axis::None && !c.markNegative) return false;
     return true;
   }
 
@@ -571,8 +575,9 @@ class Reader {
   // The position of a latitude and a longitude; nothing when a value is out
   // of range.
   static std::optional<EntryTexts> Position(const Coordinate& latitude, const Coordinate& longitude) {
-    if (!latitude.hundredths || !longitude.hundredths) return std::nullopt;
-    return Entry({*latitude.hundredths, Negative(latitude)}, {*longitude.hundredths, Negative(longitude)});
+    const auto lat = Hundredths(latitude.components), lon = Hundredths(longitude.components);
+    if (!lat || !lon) return std::nullopt;
+    return Entry({*lat, Negative(latitude)}, {*lon, Negative(longitude)});
   }
 
   // Whether two free-form coordinates form a pair, and which is the
@@ -682,12 +687,8 @@ class Reader {
   // A coordinate after its label: its own mark, if any, must agree.
   std::vector<Coordinate> LabelledValues(std::size_t i, Axis axis) const {
     std::vector<Coordinate> out;
-    for (const Coordinate& c : Coordinates(i)) {
-      if (c.axis != Axis::None && c.axis != axis) continue;
-      if (c.needsMark && c.axis == Axis::None) continue;
-      if (c.hasSign && c.axis != Axis::None && c.signNegative && !c.markNegative) continue;
-      out.push_back(c);
-    }
+    for (const Coordinate& c : Coordinates(i))
+      if ((c.axis == Axis::None || c.axis == axis) && Consistent(c)) out.push_back(c);
     return out;
   }
 
@@ -767,9 +768,6 @@ class Reader {
   }
 
   Outcome Link(std::size_t p) const {
-    const char32_t c = LowerAt(p);
-    if (c != U'g' && c != U'q' && c != U'l' && c != U'p' && c != U'm' && c != U'w' && c != U'#' && c != U'/')
-      return {};
     const char32_t before = p > 0 ? t_[p - 1] : 0;
     const bool queryKey = before == U'?' || before == U'&' || before == U'#' || before == U';';
     struct Key {
@@ -803,10 +801,8 @@ class Reader {
       }
       const auto pair = LinkNumbers(i, key.order == Key::Order::OsmMap ? U'/' : U',');
       if (!pair) continue;
-      Coordinate latitude = lonFirst ? pair->b : pair->a;
-      Coordinate longitude = lonFirst ? pair->a : pair->b;
-      latitude.hundredths = Hundredths(latitude.components);
-      longitude.hundredths = Hundredths(longitude.components);
+      const Coordinate& latitude = lonFirst ? pair->b : pair->a;
+      const Coordinate& longitude = lonFirst ? pair->a : pair->b;
       const auto entry = Position(latitude, longitude);
       // Out of range: the numbers belong to the link and are not read again
       // in another order.
@@ -859,8 +855,7 @@ class Reader {
         if (At(wholeEnd) != U'.' || DigitsEnd(wholeEnd + 1) != to) return std::nullopt;
         fraction = Digits(wholeEnd + 1, to);
       }
-      const std::string whole = Digits(from, wholeEnd);
-      return Hundredths({{whole.substr(0, digits - 2), whole.substr(digits - 2)}, 2, fraction});
+      return Hundredths(PackedMinutes(Digits(from, wholeEnd), std::move(fraction)));
     };
     auto letter = [&](std::pair<std::size_t, std::size_t> field, char32_t positive,
                       char32_t negative) -> std::optional<bool> {

@@ -6,32 +6,19 @@
 namespace tarni::installer {
 namespace {
 
-// The window takes no input for the guard's life.
-class InputBlock {
+// Calls one of the view's methods now and another when the scope ends:
+// input blocked, or the wait cursor shown, for the scope's life.
+class ViewScope {
  public:
-  explicit InputBlock(InstallerView& view) : view_(view) { view_.BlockInput(); }
-  ~InputBlock() { view_.UnblockInput(); }
-  InputBlock(const InputBlock&) = delete;
-  InputBlock& operator=(const InputBlock&) = delete;
+  using Call = void (InstallerView::*)();
+  ViewScope(InstallerView& view, Call begin, Call end) : view_(view), end_(end) { (view_.*begin)(); }
+  ~ViewScope() { (view_.*end_)(); }
+  ViewScope(const ViewScope&) = delete;
+  ViewScope& operator=(const ViewScope&) = delete;
 
  private:
   InstallerView& view_;
-};
-
-class WaitCursor {
- public:
-  explicit WaitCursor(InstallerView& view) : view_(view) { view_.ShowWaitCursor(); }
-  ~WaitCursor() { Restore(); }
-  void Restore() {
-    if (shown_) view_.RestoreCursor();
-    shown_ = false;
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  InstallerView& view_;
-  bool shown_ = true;
+  Call end_;
 };
 
 }  // namespace
@@ -67,12 +54,15 @@ void InstallerPresenter::ChooseShellPackage(const std::string& path) {
   shellPackagePath_ = path;
 }
 
+bool InstallerPresenter::ReportedWrongType(const LookupResult& shell) {
+  if (shell.outcome != LookupOutcome::WrongType) return false;
+  view_.ShowMessage(WrongTypeMessage(), MessageIcon::Error);
+  return true;
+}
+
 std::optional<std::string> InstallerPresenter::InstalledShell(const char* notInstalled) {
   LookupResult shell = platform_.LookUpShell();
-  if (shell.outcome == LookupOutcome::WrongType) {
-    view_.ShowMessage(WrongTypeMessage(), MessageIcon::Error);
-    return std::nullopt;
-  }
+  if (ReportedWrongType(shell)) return std::nullopt;
   if (shell.outcome != LookupOutcome::Installed) {
     view_.ShowMessage(notInstalled, MessageIcon::None);
     return std::nullopt;
@@ -82,20 +72,18 @@ std::optional<std::string> InstallerPresenter::InstalledShell(const char* notIns
 
 void InstallerPresenter::InstallShell() {
   const LookupResult before = platform_.LookUpShell();
-  if (before.outcome == LookupOutcome::WrongType)
-    return view_.ShowMessage(WrongTypeMessage(), MessageIcon::Error);
+  if (ReportedWrongType(before)) return;
   if (before.outcome == LookupOutcome::Installed)
     return view_.ShowMessage(kShellAlreadyInstalledText, MessageIcon::None);
 
-  const InputBlock block(view_);
+  const ViewScope block(view_, &InstallerView::BlockInput, &InstallerView::UnblockInput);
   const InstallOutcome installed = platform_.InstallPackage(shellPackagePath_);
   if (platform_.Closing()) return;
   if (installed.kind == ExitKind::Failure)
     return view_.ShowMessage(ShellFailureMessage(installed.lastRun), MessageIcon::Error);
 
   const LookupResult after = platform_.LookUpShell();
-  if (after.outcome == LookupOutcome::WrongType)
-    return view_.ShowMessage(WrongTypeMessage(), MessageIcon::Error);
+  if (ReportedWrongType(after)) return;
   if (after.outcome == LookupOutcome::Installed) platform_.StartShell(after.serverPath);
 }
 
@@ -107,27 +95,34 @@ void InstallerPresenter::InstallCities() {
 
 void InstallerPresenter::CancelCities() { platform_.CancelCityPass(); }
 
-void InstallerPresenter::DeployViewer() {
-  const std::optional<std::string> serverPath = InstalledShell(kInstallShellFirstForViewerText);
-  if (!serverPath) return;
-
-  const DeploymentFolders folders = MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
-  WaitCursor wait(view_);
+std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolders& folders) {
   for (const DeploymentAction& action : DeploymentPlan(folders)) {
     if (action.kind == DeploymentAction::Kind::CreateFolder) {
       platform_.CreateFolder(action.destination);
       continue;
     }
-    if (std::optional<std::string> error = platform_.CopyWithTime(action.source, action.destination)) {
-      wait.Restore();
-      return view_.ShowMessage(*error, MessageIcon::Error);
-    }
+    if (std::optional<std::string> error = platform_.CopyWithTime(action.source, action.destination))
+      return error;
     // Not reported when it fails, like the time and the attributes: the
     // copy itself is in place.
     if (action.usersMayWrite) platform_.GrantUsersReadWrite(action.destination);
   }
   platform_.SaveDesktopShortcut(folders.viewer + kViewerExecutable);
-  wait.Restore();
+  return std::nullopt;
+}
+
+void InstallerPresenter::DeployViewer() {
+  const std::optional<std::string> serverPath = InstalledShell(kInstallShellFirstForViewerText);
+  if (!serverPath) return;
+
+  const DeploymentFolders folders = MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
+  std::optional<std::string> error;
+  {
+    // The cursor is back before any message.
+    const ViewScope wait(view_, &InstallerView::ShowWaitCursor, &InstallerView::RestoreCursor);
+    error = CopyViewer(folders);
+  }
+  if (error) return view_.ShowMessage(*error, MessageIcon::Error);
   view_.ShowMessage(kViewerDeployedText, MessageIcon::None);
 }
 

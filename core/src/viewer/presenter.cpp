@@ -92,7 +92,7 @@ bool ViewerPresenter::Normalise(Field field) {
 bool ViewerPresenter::FieldExit(Field field) {
   if (inMessage_) return true;
   if (!Normalise(field)) return false;
-  view_.SetCityNameText(RefreshCityStatus());
+  ShowCity();
   return true;
 }
 
@@ -100,14 +100,14 @@ void ViewerPresenter::FieldEnter(Field field) {
   if (inMessage_) return;
   if (!Normalise(field)) return;
   view_.FocusField(RuleOf(field).nextOnEnter);
-  view_.SetCityNameText(RefreshCityStatus());
+  ShowCity();
 }
 
 void ViewerPresenter::HemisphereClick(Hemisphere which) {
   const std::string text = view_.HemisphereText(which);
   view_.SetHemisphereText(
       which, which == Hemisphere::Latitude ? ToggleLatitudeLetter(text) : ToggleLongitudeLetter(text));
-  view_.SetCityNameText(RefreshCityStatus());
+  ShowCity();
 }
 
 std::string ViewerPresenter::RefreshCityStatus() {
@@ -116,7 +116,13 @@ std::string ViewerPresenter::RefreshCityStatus() {
     ShowMessage(kEnterNumberText);
     return {};
   }
-  std::string city = GetCityName(value->longitude, value->latitude);
+  return CityStatus(*value);
+}
+
+void ViewerPresenter::ShowCity() { view_.SetCityNameText(RefreshCityStatus()); }
+
+std::string ViewerPresenter::CityStatus(const CoordinateValue& value) {
+  std::string city = GetCityName(value.longitude, value.latitude);
   if (city == kNoCityText) {
     view_.SetStatusCaption({});
   } else if (shell_.IsBaseInstalled(city)) {
@@ -149,7 +155,7 @@ bool ViewerPresenter::PasteText(EntryField where, const std::string& text) {
   if (!position) return false;
   pasteStep_ = PasteStep{ReadEntry(), *position};
   WriteEntry(*position);
-  view_.SetCityNameText(RefreshCityStatus());
+  ShowCity();
   SelectText(where);
   return true;
 }
@@ -161,8 +167,8 @@ bool ViewerPresenter::Undo(EntryField where) {
   const EntryTexts before = std::move(pasteStep_->before);
   pasteStep_.reset();
   WriteEntry(before);
-  if (SignedCoordinate(before)) {
-    view_.SetCityNameText(RefreshCityStatus());
+  if (const auto value = SignedCoordinate(before)) {
+    view_.SetCityNameText(CityStatus(*value));
   } else {
     // A field held a text that was not yet a number when the paste came:
     // it is back, and takes the usual error path when the field is left.

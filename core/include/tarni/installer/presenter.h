@@ -120,6 +120,11 @@ class InstallerPresenter {
   // The shell's executable; when the lookup fails or finds none, nothing,
   // after the lookup error or the given text is shown.
   std::optional<std::string> InstalledShell(const char* notInstalled);
+  // Shows the lookup's error; true when there was one.
+  bool ReportedWrongType(const LookupResult& shell);
+  // The deployment's folder, copies and shortcut; the first copy's error
+  // stops them and is returned.
+  std::optional<std::string> CopyViewer(const DeploymentFolders& folders);
 
   InstallerView& view_;
   InstallerPlatform& platform_;

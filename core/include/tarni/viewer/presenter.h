@@ -157,6 +157,10 @@ class ViewerPresenter {
   bool Normalise(Field field);
   void WriteEntry(const EntryTexts& entry);
   void SelectText(EntryField where);
+  // The city of the value, with the base status set.
+  std::string CityStatus(const CoordinateValue& value);
+  // The city name field and the base status refreshed from the fields.
+  void ShowCity();
 
   ViewerView& view_;
   ViewerPlatform& platform_;
