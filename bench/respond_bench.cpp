@@ -86,11 +86,7 @@ int wmain(int argc, wchar_t** argv) {
 
   // The shell counts as installed: its class's local server is an existing
   // executable.
-  const std::wstring server = L"\"" + options.Text(L"shell") + L"\"";
-  if (RegSetKeyValueW(HKEY_CLASSES_ROOT, (std::wstring(tarni::mapshell::kClassKey) + L"\\LocalServer32").c_str(),
-                      nullptr, REG_SZ, server.c_str(), static_cast<DWORD>((server.size() + 1) * sizeof(wchar_t))) !=
-      ERROR_SUCCESS)
-    Die("cannot register the shell class");
+  if (!tarni::mapshell::RegisterLocalServer(options.Text(L"shell"))) Die("cannot register the shell class");
   const std::wstring medium = scratch + L"\\medium";
   CreateDirectoryW(scratch.c_str(), nullptr);
   CreateDirectoryW(medium.c_str(), nullptr);

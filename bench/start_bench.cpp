@@ -171,12 +171,9 @@ Counts CountOneStart(const std::wstring& viewer, const std::wstring& server, int
   if (!StopServers()) Die("the stand-in server did not end");
   CallLog(server, false);
   Counts counts;
-  for (const auto& line : mapshell::ReadLog(calls)) {
-    if (line.text.rfind(L"free ", 0) == 0)
-      ++counts.releases;
-    else
-      ++counts.calls;
-  }
+  const auto log = mapshell::ReadLog(calls);
+  counts.calls = static_cast<long>(mapshell::Calls(log).size());
+  counts.releases = static_cast<long>(log.size()) - counts.calls;
   for (const auto& line : mapshell::ReadLog(starts))
     if (line.text.rfind(L"round trips ", 0) == 0) counts.roundTrips = std::stol(line.text.substr(12));
   if (counts.roundTrips < 0) Die("the stand-in server recorded no round trips");
@@ -194,12 +191,8 @@ int wmain(int argc, wchar_t** argv) {
   tarni::win::ComApartment apartment(COINIT_APARTMENTTHREADED);
   // The class as the stand-in package registers it: LocalServer32 only (the
   // type library and interfaces stay registered while the class is away).
-  const std::wstring localServer = L"\"" + server + L"\"";
   const auto registerShell = [&] {
-    if (RegSetKeyValueW(HKEY_CLASSES_ROOT, (std::wstring(mapshell::kClassKey) + L"\\LocalServer32").c_str(), nullptr,
-                        REG_SZ, localServer.c_str(),
-                        static_cast<DWORD>((localServer.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
-      Die("cannot register the stand-in shell as a local server");
+    if (!mapshell::RegisterLocalServer(server)) Die("cannot register the stand-in shell as a local server");
   };
   if (GetFileAttributesW(server.c_str()) == INVALID_FILE_ATTRIBUTES) Die("the stand-in shell is not installed");
   registerShell();

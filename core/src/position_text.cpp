@@ -218,8 +218,8 @@ std::optional<EntryTexts> Entry(Placed latitude, Placed longitude) {
   if (latitude.hundredths >= 90 * kHundredthsPerDegree) return std::nullopt;
   if (longitude.hundredths >= 180 * kHundredthsPerDegree) return std::nullopt;
   EntryTexts entry;
-  entry.latitude = Texts(latitude.hundredths, 2);
-  entry.longitude = Texts(longitude.hundredths, 3);
+  entry.latitude = Texts(latitude.hundredths, static_cast<std::size_t>(RuleOf(Field::LatitudeDegree).width));
+  entry.longitude = Texts(longitude.hundredths, static_cast<std::size_t>(RuleOf(Field::LongitudeDegree).width));
   entry.latitudeLetter = std::string(latitude.negative ? kSouth : kNorth);
   entry.longitudeLetter = std::string(longitude.negative ? kWest : kEast);
   return entry;

@@ -2,9 +2,7 @@
 // folder, with the desktop shortcut.
 #include "installer_fixture.h"
 
-#include <objbase.h>
 #include <shlobj.h>
-#include <wrl/client.h>
 
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"

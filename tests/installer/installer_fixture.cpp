@@ -137,6 +137,27 @@ void UninstallStandinProducts() {
   RemoveTree(ProgramFilesFolder() + L"Tarni Stand-in Bases");
 }
 
+std::vector<std::string> StandinShellRecord(const std::wstring& folder) {
+  const std::string text = ReadWholeFile(folder + L"standin_shell.log");
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string FolderLine(const std::wstring& folder) {
+  return "folder " + WithoutTrailingBackslash(tarni::win::Narrow(folder));
+}
+
+std::string WithoutTrailingBackslash(std::string line) {
+  if (!line.empty() && line.back() == '\\') line.pop_back();
+  return line;
+}
+
 void EndStandinShells() {
   for (int round = 0; round < 3; ++round) {
     HWND window = FindWindowW(L"TarniStandinShell", nullptr);
@@ -185,6 +206,7 @@ ShellClassRegistration::ShellClassRegistration() {
 
 ShellClassRegistration::~ShellClassRegistration() {
   Clear();
+  RegDeleteTreeW(HKEY_CURRENT_USER, kShellClassKey);
   for (int i = 0; i < 2; ++i) {
     if (saved_[i].serverKey) {
       UniqueKey key;
@@ -210,6 +232,11 @@ void ShellClassRegistration::Clear() {
 
 void ShellClassRegistration::SetDefault(DWORD type, const std::wstring& value, REGSAM view) {
   SetServerString(view, nullptr, type, value);
+}
+
+void ShellClassRegistration::SetUserDefault(const std::wstring& value) {
+  EXPECT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, ServerKey().c_str(), nullptr, REG_SZ, value.c_str(),
+                                           StringBytes(value)));
 }
 
 void ShellClassRegistration::SetDefaultDword(DWORD value, REGSAM view) {

@@ -65,6 +65,13 @@ bool ProductInstalled(const wchar_t* productCode);
 void UninstallStandinProducts();
 // Closes the stand-in shell windows and ends their processes.
 void EndStandinShells();
+// Lines of the stand-in shell's record in `folder` (ending with a
+// backslash): "start <command line>", "folder <working folder>", "end".
+std::vector<std::string> StandinShellRecord(const std::wstring& folder);
+// The record's folder line as it should be for `folder`, and a recorded
+// line without a trailing backslash (Wine may or may not write one).
+std::string FolderLine(const std::wstring& folder);
+std::string WithoutTrailingBackslash(std::string line);
 
 // The shell class's registration in both registry views: saved and cleared
 // when made, restored when destroyed.
@@ -81,6 +88,9 @@ class ShellClassRegistration {
   static void SetNamed(const std::wstring& name, const std::wstring& value, REGSAM view = KEY_WOW64_64KEY);
   static void CreateKeyOnly(REGSAM view = KEY_WOW64_64KEY);
   static void Clear();
+  // Writes the default value among the user's own classes (HKCU); removed
+  // when the registration is destroyed.
+  static void SetUserDefault(const std::wstring& value);
   // The default value in the 64-bit view, if the key and value exist.
   static std::optional<std::wstring> ReadDefault();
 

@@ -113,16 +113,12 @@ TEST_F(InstallerTest, RegistrationOnlyAmongTheUsersOwnClassesIsNotTheShell) {
   // Any program of the user may write there without elevation; the
   // installer, running as an administrator, does not look there.
   const std::wstring exe = MakeFakeShell();
-  const std::wstring key = L"Software\\Classes\\CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}\\LocalServer32";
-  const std::wstring quoted = L"\"" + exe + L"\"";
-  ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, quoted.c_str(),
-                                           static_cast<DWORD>((quoted.size() + 1) * sizeof(wchar_t))));
+  ShellClassRegistration::SetUserDefault(L"\"" + exe + L"\"");
   StartInstaller();
   app_.Click(kSetupGPS);
   ExpectMessage(L"Установите сначала оболочку 2GIS");
   const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
   EXPECT_FALSE(FolderExists(folder + L"\\Plugins\\Tarni Ostrel"));
-  RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Classes\\CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}");
 }
 
 }  // namespace

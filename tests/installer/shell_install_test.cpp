@@ -13,20 +13,7 @@ using tarni::win::Widen;
 
 std::wstring InstalledShellFolder() { return ProgramFilesFolder() + L"Tarni Stand-in Shell\\"; }
 
-// Lines of the stand-in shell's record: "start <command line>", "folder
-// <working folder>", "end".
-std::vector<std::string> ShellRecord() {
-  std::vector<std::string> lines;
-  const std::string text = ReadWholeFile(InstalledShellFolder() + L"standin_shell.log");
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+std::vector<std::string> ShellRecord() { return StandinShellRecord(InstalledShellFolder()); }
 
 // The command line after its program name.
 std::string ArgumentsOf(const std::string& commandLine) {
@@ -60,11 +47,7 @@ void ExpectStartedOnceInItsFolder(const std::vector<std::string>& record) {
   EXPECT_EQ(0u, record[0].rfind("start ", 0));
   EXPECT_NE(std::string::npos, record[0].find(Narrow(InstalledShellFolder()) + "StandinShell.exe")) << record[0];
   EXPECT_EQ("", ArgumentsOf(record[0].substr(6))) << "the shell got arguments: " << record[0];
-  std::string folder = Narrow(InstalledShellFolder());
-  folder.pop_back();
-  std::string recorded = record[1];
-  if (!recorded.empty() && recorded.back() == '\\') recorded.pop_back();
-  EXPECT_EQ("folder " + folder, recorded);
+  EXPECT_EQ(FolderLine(InstalledShellFolder()), WithoutTrailingBackslash(record[1]));
   for (std::size_t i = 2; i < record.size(); ++i) EXPECT_EQ("end", record[i]) << "started again";
 }
 

@@ -35,26 +35,14 @@ std::wstring KernelName(HKEY key) {
   return name;
 }
 
-constexpr wchar_t kUserClassKey[] = L"Software\\Classes\\CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}";
-
-class InstallerSystemTest : public InstallerTest {
- protected:
-  void TearDown() override {
-    RegDeleteTreeW(HKEY_CURRENT_USER, kUserClassKey);
-    InstallerTest::TearDown();
-  }
-};
+using InstallerSystemTest = InstallerTest;
 
 TEST_F(InstallerSystemTest, TheLookupOpensTheMachinesClassesAndIgnoresTheUsers) {
   const std::wstring exe = MakeFakeShell();
   // A registration that the user's own programs could write, without
   // elevation: not looked at.
-  UniqueKey user;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(kUserClassKey) + L"\\LocalServer32").c_str(),
-                                           0, nullptr, 0, KEY_SET_VALUE, nullptr, user.put(), nullptr));
   const std::wstring quoted = L"\"" + exe + L"\"";
-  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(user.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(quoted.c_str()),
-                                          static_cast<DWORD>((quoted.size() + 1) * sizeof(wchar_t))));
+  ShellClassRegistration::SetUserDefault(quoted);
   // Tests run as an administrator, as the installer does.
   EXPECT_EQ(installer::ClassesRoot::Machine, installer::ClassesRootForThisProcess());
   EXPECT_EQ(installer::LookupOutcome::NotInstalled, installer::LookUpShell().outcome);
@@ -94,15 +82,7 @@ TEST_F(InstallerSystemTest, UsersGrantOnTheHandoffFileIsAcceptedAndRepeatable) {
 
 // Lines of the stand-in shell's record beside `exe`.
 std::vector<std::string> RecordOf(const std::wstring& exe) {
-  const std::string text = ReadWholeFile(exe.substr(0, exe.find_last_of(L'\\') + 1) + L"standin_shell.log");
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
+  return StandinShellRecord(exe.substr(0, exe.find_last_of(L'\\') + 1));
 }
 
 TEST_F(InstallerSystemTest, ShellStartedOnceThroughTheDesktopShellInItsFolder) {
@@ -117,8 +97,7 @@ TEST_F(InstallerSystemTest, ShellStartedOnceThroughTheDesktopShellInItsFolder) {
   const auto record = RecordOf(exe);
   ASSERT_EQ(2u, record.size()) << "started more than once, or ended at once";
   EXPECT_NE(std::string::npos, record[0].find(Narrow(exe))) << record[0];
-  EXPECT_EQ("folder " + Narrow(folder.substr(0, folder.size() - 1)),
-            record[1].back() == '\\' ? record[1].substr(0, record[1].size() - 1) : record[1]);
+  EXPECT_EQ(FolderLine(folder), WithoutTrailingBackslash(record[1]));
 }
 
 TEST_F(InstallerSystemTest, WithoutADesktopShellTheShellIsStartedDirectlyOnceAndWaitedFor) {
@@ -138,8 +117,7 @@ TEST_F(InstallerSystemTest, WithoutADesktopShellTheShellIsStartedDirectlyOnceAnd
   const auto record = RecordOf(exe);
   ASSERT_EQ(3u, record.size()) << "not started once, or not waited for";
   EXPECT_NE(std::string::npos, record[0].find(Narrow(exe))) << record[0];
-  EXPECT_EQ("folder " + Narrow(folder.substr(0, folder.size() - 1)),
-            record[1].back() == '\\' ? record[1].substr(0, record[1].size() - 1) : record[1]);
+  EXPECT_EQ(FolderLine(folder), WithoutTrailingBackslash(record[1]));
   EXPECT_EQ("end", record[2]);
 }
 

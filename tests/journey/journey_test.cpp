@@ -13,20 +13,17 @@
 #include <windows.h>
 #include <msi.h>
 #include <shlobj.h>
-#include <shobjidl.h>
-#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "installer_driver.h"
+#include "mapshell_control.h"
 #include "tarni/coordinates.h"
 #include "tarni/formats.h"
-#include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 #include "file_reads.h"
 #include "uidriver.h"
@@ -225,8 +222,7 @@ TEST_F(JourneyTest, FromTheDiscToTheMap) {
   // released exactly once.
   const std::wstring calls = ShellCalls();
   EXPECT_EQ(std::wstring::npos, calls.find(L"ERROR")) << Narrow(calls);
-  const size_t lastLine = calls.find_last_of(L'\n', calls.size() >= 2 ? calls.size() - 2 : 0);
-  EXPECT_NE(std::wstring::npos, calls.find(L"[live 0]", lastLine == std::wstring::npos ? 0 : lastLine))
+  EXPECT_EQ(0, tarni::mapshell::LastLive(tarni::mapshell::ReadLog(shellFolder_ + L"standin_shell_calls.log")))
       << "the shell still holds objects after the viewer closed:\n" << Narrow(calls);
 
   // A second deployment over the first replaces every file, Tarni.bin too.

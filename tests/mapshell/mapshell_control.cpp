@@ -132,11 +132,12 @@ bool Register(const std::wstring& dllPath, const std::wstring& serverExePath) {
     ok = key && SetString(key.get(), nullptr, dllPath) &&
          SetString(key.get(), L"ThreadingModel", L"Apartment") && ok;
   }
-  {
-    win::UniqueKey key = CreateKey(base + L"\\LocalServer32", HKEY_CLASSES_ROOT);
-    ok = key && SetString(key.get(), nullptr, L"\"" + serverExePath + L"\"") && ok;
-  }
-  return ok;
+  return RegisterLocalServer(serverExePath) && ok;
+}
+
+bool RegisterLocalServer(const std::wstring& serverExePath) {
+  win::UniqueKey key = CreateKey(std::wstring(kClassKey) + L"\\LocalServer32", HKEY_CLASSES_ROOT);
+  return key && SetString(key.get(), nullptr, L"\"" + serverExePath + L"\"");
 }
 
 void Unregister() { RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey); }

@@ -62,6 +62,9 @@ void ClearSettings();
 // InprocServer32 = dllPath (ThreadingModel Apartment), LocalServer32 = the
 // quoted serverExePath, as an installed shell would have it.
 bool Register(const std::wstring& dllPath, const std::wstring& serverExePath);
+// The LocalServer32 part alone: the quoted serverExePath, as the stand-in
+// shell package writes it.
+bool RegisterLocalServer(const std::wstring& serverExePath);
 // Removes the class registration.
 void Unregister();
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "GrymCore_TLB.h"
 #include "shell_objects.h"
@@ -37,22 +38,23 @@ struct IStandInObject : public IUnknown {
   virtual std::wstring Describe() = 0;
 };
 
+void AppendLine(const std::wstring& path, const std::wstring& line) {
+  const std::string utf8 = tarni::win::Narrow(line + L"\r\n");
+  tarni::win::UniqueHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  DWORD written = 0;
+  WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+
 namespace {
 
 std::atomic<long> g_live{0};
 
-// Appends one line to the log; the file is opened per line so that the test
-// can read it at any time and nothing is lost if the process is killed.
 void Log(const Config& config, const std::wstring& line) {
   if (config.logPath.empty()) return;
-  const std::string utf8 =
-      tarni::win::Narrow(line + L" [live " + std::to_wstring(g_live.load()) + L"]\r\n");
-  tarni::win::UniqueHandle file(CreateFileW(config.logPath.c_str(), FILE_APPEND_DATA,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return;
-  DWORD written = 0;
-  WriteFile(file.get(), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  AppendLine(config.logPath, line + L" [live " + std::to_wstring(g_live.load()) + L"]");
 }
 
 // Shortest text that reads back as the same double, so a test can compare a
@@ -121,13 +123,15 @@ class Object : public Interface, public IStandInObject {
     return static_cast<ULONG>(left);
   }
   std::wstring Describe() override { return role_; }
+  // What the object is called in the log.
+  const std::wstring& role() const { return role_; }
+  using Served = Interface;
 
  protected:
   // The object's own interface; a class that withholds it says so here.
   virtual void* Offer(REFIID iid) {
     return iid == IidOf<Interface>() ? static_cast<Interface*>(this) : nullptr;
   }
-  const std::wstring& role() const { return role_; }
   void Call(const std::wstring& text) const { Log(*config_, text); }
   // A method the viewer has no business calling: logged as "<role>.<n>".
   HRESULT Unexpected(int n) {
@@ -136,6 +140,22 @@ class Object : public Interface, public IStandInObject {
   }
   const Config& config() const { return *config_; }
   const std::shared_ptr<const Config>& shared() const { return config_; }
+  // Hands out a new object from `make` through `out`, unless the shell
+  // withholds `withheld` or the call is `refused`; logs "<call> -><the new
+  // object's role>", or "<call> ->none" with E_FAIL.
+  template <typename Out, typename Make>
+  HRESULT HandOut(Out** out, const std::wstring& call, const wchar_t* withheld, Make make, bool refused = false) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (refused || config().Withholds(withheld)) {
+      Call(call + L" ->none");
+      return E_FAIL;
+    }
+    auto* made = make();
+    *out = static_cast<typename std::remove_pointer_t<decltype(made)>::Served*>(made);
+    Call(call + L" ->" + made->role());
+    return S_OK;
+  }
 
  private:
   std::shared_ptr<const Config> config_;
@@ -182,23 +202,18 @@ class Converter final : public Object<grym::ICoordinateConverter> {
   }
   HRESULT STDMETHODCALLTYPE GeoToMap(grym::IMapPoint* geo, grym::IMapPoint** out) override {
     if (!out) return E_POINTER;
-    *out = nullptr;
-    std::wstring args = L"converter.2 point=" + standin::Describe(geo);
-    if (config().Withholds(L"mappoint") || !geo) {
-      Call(args + L" ->none");
-      return E_FAIL;
-    }
-    double first = 0, second = 0;
-    IStandInObject* own = nullptr;
-    if (SUCCEEDED(geo->QueryInterface(IID_IStandInObject, reinterpret_cast<void**>(&own)))) {
-      auto* point = static_cast<MapPoint*>(own);
-      first = point->first();
-      second = point->second();
-      own->Release();
-    }
-    *out = new MapPoint(shared(), true, first, second);
-    Call(args + L" ->mappoint");
-    return S_OK;
+    const std::wstring args = L"converter.2 point=" + standin::Describe(geo);
+    return HandOut(out, args, L"mappoint", [&] {
+      double first = 0, second = 0;
+      IStandInObject* own = nullptr;
+      if (SUCCEEDED(geo->QueryInterface(IID_IStandInObject, reinterpret_cast<void**>(&own)))) {
+        auto* point = static_cast<MapPoint*>(own);
+        first = point->first();
+        second = point->second();
+        own->Release();
+      }
+      return new MapPoint(shared(), true, first, second);
+    }, !geo);
   }
 
  private:
@@ -232,15 +247,7 @@ class Map final : public Object<grym::IMap> {
   HRESULT STDMETHODCALLTYPE Reserved10() override { return Unexpected(10); }
   HRESULT STDMETHODCALLTYPE Reserved11() override { return Unexpected(11); }
   HRESULT STDMETHODCALLTYPE GetConverterSource(IUnknown** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (config().Withholds(L"source")) {
-      Call(L"map.12 ->none");
-      return E_FAIL;
-    }
-    *out = static_cast<grym::ICoordinateConverter*>(new Converter(shared()));
-    Call(L"map.12 ->source");
-    return S_OK;
+    return HandOut(out, L"map.12", L"source", [&] { return new Converter(shared()); });
   }
 };
 
@@ -249,15 +256,7 @@ class MapContainer final : public Object<grym::IMapContainer> {
   explicit MapContainer(std::shared_ptr<const Config> c) : Object(std::move(c), L"container") {}
   HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
   HRESULT STDMETHODCALLTYPE GetMap(grym::IMap** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (config().Withholds(L"map")) {
-      Call(L"container.2 ->none");
-      return E_FAIL;
-    }
-    *out = new Map(shared());
-    Call(L"container.2 ->map");
-    return S_OK;
+    return HandOut(out, L"container.2", L"map", [&] { return new Map(shared()); });
   }
 };
 
@@ -269,16 +268,8 @@ class PointFactory final : public Object<grym::IPointFactory> {
   HRESULT STDMETHODCALLTYPE Reserved3() override { return Unexpected(3); }
   HRESULT STDMETHODCALLTYPE CreateGeoPoint(double longitude, double latitude,
                                            grym::IMapPoint** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    const std::wstring args = L"factory.4 " + Number(longitude) + L" " + Number(latitude);
-    if (config().Withholds(L"geopoint")) {
-      Call(args + L" ->none");
-      return E_FAIL;
-    }
-    *out = new MapPoint(shared(), false, longitude, latitude);
-    Call(args + L" ->geopoint");
-    return S_OK;
+    return HandOut(out, L"factory.4 " + Number(longitude) + L" " + Number(latitude), L"geopoint",
+                   [&] { return new MapPoint(shared(), false, longitude, latitude); });
   }
 };
 
@@ -292,28 +283,12 @@ class BaseView final : public Object<grym::IBaseView> {
   }
   HRESULT STDMETHODCALLTYPE Reserved3() override { return Unexpected(3); }
   HRESULT STDMETHODCALLTYPE GetPointFactory(grym::IPointFactory** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (config().Withholds(L"factory")) {
-      Call(L"view.4 ->none");
-      return E_FAIL;
-    }
-    *out = new PointFactory(shared());
-    Call(L"view.4 ->factory");
-    return S_OK;
+    return HandOut(out, L"view.4", L"factory", [&] { return new PointFactory(shared()); });
   }
   HRESULT STDMETHODCALLTYPE Reserved5() override { return Unexpected(5); }
   HRESULT STDMETHODCALLTYPE Reserved6() override { return Unexpected(6); }
   HRESULT STDMETHODCALLTYPE GetMapContainer(grym::IMapContainer** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (config().Withholds(L"container")) {
-      Call(L"view.7 ->none");
-      return E_FAIL;
-    }
-    *out = new MapContainer(shared());
-    Call(L"view.7 ->container");
-    return S_OK;
+    return HandOut(out, L"view.7", L"container", [&] { return new MapContainer(shared()); });
   }
 };
 
@@ -376,30 +351,14 @@ class BaseList final : public Object<grym::IBaseList> {
  public:
   explicit BaseList(std::shared_ptr<const Config> c) : Object(std::move(c), L"list") {}
   HRESULT STDMETHODCALLTYPE GetEnumerator(grym::IBaseEnumerator** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (config().Withholds(L"enumerator")) {
-      Call(L"list.1 ->none");
-      return E_FAIL;
-    }
-    *out = new BaseEnumerator(shared());
-    Call(L"list.1 ->enumerator");
-    return S_OK;
+    return HandOut(out, L"list.1", L"enumerator", [&] { return new BaseEnumerator(shared()); });
   }
   HRESULT STDMETHODCALLTYPE FindBase(BSTR name, grym::IBaseEntry** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    const std::wstring args = L"list.2 " + Quoted(name);
     const auto& bases = config().bases;
     const std::wstring wanted = name ? std::wstring(name, SysStringLen(name)) : std::wstring();
     const auto it = std::find(bases.begin(), bases.end(), wanted);
-    if (config().Withholds(L"lookup") || it == bases.end()) {
-      Call(args + L" ->none");
-      return E_FAIL;
-    }
-    *out = new BaseEntry(shared(), *it, 1000 + (it - bases.begin()));
-    Call(args + L" ->entry");
-    return S_OK;
+    return HandOut(out, L"list.2 " + Quoted(name), L"lookup",
+                   [&] { return new BaseEntry(shared(), *it, 1000 + (it - bases.begin())); }, it == bases.end());
   }
 };
 
@@ -409,29 +368,14 @@ class Application final : public Object<grym::IShellApplication> {
   HRESULT STDMETHODCALLTYPE Reserved1() override { return Unexpected(1); }
   HRESULT STDMETHODCALLTYPE Reserved2() override { return Unexpected(2); }
   HRESULT STDMETHODCALLTYPE GetBaseList(grym::IBaseList** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (config().Withholds(L"baselist")) {
-      Call(L"app.3 ->none");
-      return E_FAIL;
-    }
-    *out = new BaseList(shared());
-    Call(L"app.3 ->list");
-    return S_OK;
+    return HandOut(out, L"app.3", L"baselist", [&] { return new BaseList(shared()); });
   }
   HRESULT STDMETHODCALLTYPE OpenBaseView(grym::IBaseEntry* base, LONG a, LONG b,
                                          grym::IBaseView** out) override {
     if (!out) return E_POINTER;
-    *out = nullptr;
-    const std::wstring args = L"app.4 base=" + standin::Describe(base) + L" " +
-                              std::to_wstring(a) + L" " + std::to_wstring(b);
-    if (config().Withholds(L"view") || !base) {
-      Call(args + L" ->none");
-      return E_FAIL;
-    }
-    *out = new BaseView(shared());
-    Call(args + L" ->view");
-    return S_OK;
+    const std::wstring args =
+        L"app.4 base=" + standin::Describe(base) + L" " + std::to_wstring(a) + L" " + std::to_wstring(b);
+    return HandOut(out, args, L"view", [&] { return new BaseView(shared()); }, !base);
   }
 };
 

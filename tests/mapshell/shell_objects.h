@@ -5,9 +5,11 @@
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "mapshell_control.h"
 
@@ -29,5 +31,10 @@ IClassFactory* NewClassFactory(ConfigLoader loader);
 
 // Stand-in objects alive in this process.
 long LiveObjects();
+
+// Appends one line (UTF-8, CRLF) to a log file; the file is opened per line
+// so that a test can read it at any time and nothing is lost if the process
+// is killed.
+void AppendLine(const std::wstring& path, const std::wstring& line);
 
 }  // namespace standin

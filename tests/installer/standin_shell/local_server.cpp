@@ -24,9 +24,8 @@
 namespace standin {
 namespace {
 
-// How long the server waits for its first object, and how long it stays up
-// once no object is alive (the viewer connects afresh for each operation).
-constexpr ULONGLONG kFirstConnectionMs = 30000;
+// How long the server stays up with no object alive, from its start or from
+// the last object's end (the viewer connects afresh for each operation).
 constexpr ULONGLONG kIdleMs = 30000;
 constexpr UINT_PTR kIdleTimer = 1;
 
@@ -97,7 +96,8 @@ bool StartedByCom(const std::wstring& commandLine) {
 
 int ServeShellClass(unsigned long& roundTrips) {
   roundTrips = 0;
-  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+  const tarni::win::ComApartment apartment;
+  if (FAILED(apartment.result())) return 1;
   int code = 1;
   if (IClassFactory* factory = NewClassFactory(LoadInstalled)) {
     DWORD cookie = 0;
@@ -106,15 +106,15 @@ int ServeShellClass(unsigned long& roundTrips) {
       // Calls arrive as messages of this apartment; a thread timer checks
       // whether the server is still needed.
       SetTimer(nullptr, kIdleTimer, 250, nullptr);
-      const ULONGLONG started = GetTickCount64();
-      ULONGLONG lastBusy = 0;
+      ULONGLONG lastBusy = GetTickCount64();
       MSG msg;
       while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_TIMER && msg.hwnd == nullptr) {
           const ULONGLONG now = GetTickCount64();
-          if (LiveObjects() > 0) lastBusy = now;
-          const bool idle = lastBusy == 0 ? now - started > kFirstConnectionMs : now - lastBusy > kIdleMs;
-          if (idle && LiveObjects() == 0) break;
+          if (LiveObjects() > 0)
+            lastBusy = now;
+          else if (now - lastBusy > kIdleMs)
+            break;
           continue;
         }
         if (ToComWindow(msg.hwnd)) ++roundTrips;
@@ -126,7 +126,6 @@ int ServeShellClass(unsigned long& roundTrips) {
     }
     factory->Release();
   }
-  CoUninitialize();
   return code;
 }
 

@@ -18,24 +18,14 @@
 #include <string>
 
 #include "local_server.h"
+#include "shell_objects.h"
 #include "tarni/win/system.h"
 
 namespace {
 
 std::wstring LogPath() { return tarni::win::ExeFolder() + L"standin_shell.log"; }
 
-void Record(const std::wstring& line) {
-  const std::wstring text = line + L"\r\n";
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr, nullptr);
-  HANDLE file = CreateFileW(LogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  WriteFile(file, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
-  CloseHandle(file);
-}
+void Record(const std::wstring& line) { standin::AppendLine(LogPath(), line); }
 
 UINT Lifetime() {
   wchar_t value[32];
