@@ -267,18 +267,20 @@ struct Outcome {
 
 class Reader {
  public:
-  explicit Reader(Text text) : t_(std::move(text)), insideLongitudeFirstLink_(t_.size(), false) {
-    // Links of services that write the longitude first: only their own keys
-    // are read there, never a free-form pair that would take it for the
-    // latitude.
+  explicit Reader(Text text) : t_(std::move(text)), service_(t_.size(), Service::None) {
+    // Each run of non-blank characters, in lower case, is looked at once for
+    // the link of a service that writes the longitude first.
     std::size_t from = 0;
     while (from < t_.size()) {
       while (from < t_.size() && IsBlank(t_[from])) ++from;
       std::size_t to = from;
-      while (to < t_.size() && !IsBlank(t_[to])) ++to;
-      if (to > from && LongitudeFirstService(LinkAround(from)))
-        std::fill(insideLongitudeFirstLink_.begin() + static_cast<std::ptrdiff_t>(from),
-                  insideLongitudeFirstLink_.begin() + static_cast<std::ptrdiff_t>(to), true);
+      std::u32string run;
+      for (; to < t_.size() && !IsBlank(t_[to]); ++to) run.push_back(Lower(t_[to]));
+      const Service service = run.find(U"2gis.") != std::u32string::npos     ? Service::TwoGis
+                              : run.find(U"yandex.") != std::u32string::npos ? Service::Yandex
+                                                                             : Service::None;
+      std::fill(service_.begin() + static_cast<std::ptrdiff_t>(from), service_.begin() + static_cast<std::ptrdiff_t>(to),
+                service);
       from = to;
     }
   }
@@ -451,27 +453,23 @@ class Reader {
     };
 
     Dotted(i, base, out);
+    // Only the last component may have a fraction: a fraction ends the
+    // reading there.
     for (const Number& degrees : Numbers(i)) {
-      if (!degrees.fraction.empty()) {
-        add({{degrees.whole}, 1, degrees.fraction}, degrees.end, Unit::Degree, false);
-        Packed(degrees, base, out);
-        continue;
-      }
-      for (const auto& [afterDegrees, degreeMark] : ComponentSeparators(degrees.end, Unit::Degree)) {
-        for (const Number& minutes : Numbers(afterDegrees)) {
-          if (!minutes.fraction.empty()) {
+      if (degrees.fraction.empty()) {
+        for (const auto& [afterDegrees, degreeMark] : ComponentSeparators(degrees.end, Unit::Degree)) {
+          for (const Number& minutes : Numbers(afterDegrees)) {
+            if (minutes.fraction.empty()) {
+              for (const auto& [afterMinutes, minuteMark] : ComponentSeparators(minutes.end, Unit::Minute))
+                for (const Number& seconds : Numbers(afterMinutes))
+                  add({{degrees.whole, minutes.whole, seconds.whole}, 3, seconds.fraction}, seconds.end,
+                      Unit::Second, degreeMark || minuteMark);
+            }
             add({{degrees.whole, minutes.whole}, 2, minutes.fraction}, minutes.end, Unit::Minute, degreeMark);
-            continue;
           }
-          for (const auto& [afterMinutes, minuteMark] : ComponentSeparators(minutes.end, Unit::Minute)) {
-            for (const Number& seconds : Numbers(afterMinutes))
-              add({{degrees.whole, minutes.whole, seconds.whole}, 3, seconds.fraction}, seconds.end, Unit::Second,
-                  degreeMark || minuteMark);
-          }
-          add({{degrees.whole, minutes.whole}, 2, {}}, minutes.end, Unit::Minute, degreeMark);
         }
       }
-      add({{degrees.whole}, 1, {}}, degrees.end, Unit::Degree, false);
+      add({{degrees.whole}, 1, degrees.fraction}, degrees.end, Unit::Degree, false);
       Packed(degrees, base, out);
     }
   }
@@ -639,7 +637,7 @@ class Reader {
   Outcome FreePair(std::size_t p) const {
     const char32_t c = At(p);
     if (!IsDigit(c) && !IsMinus(c) && c != U'+' && !IsLetter(c)) return {};
-    if (!FreeStart(p) || insideLongitudeFirstLink_[p]) return {};
+    if (!FreeStart(p) || LongitudeFirst(p)) return {};
     // A pair written here whose values are out of range is not a position,
     // and no part of it starts one.
     std::size_t written = 0;
@@ -693,7 +691,7 @@ class Reader {
   }
 
   Outcome Labelled(std::size_t p) const {
-    if (!IsLetter(At(p)) || insideLongitudeFirstLink_[p]) return {};
+    if (!IsLetter(At(p)) || LongitudeFirst(p)) return {};
     const auto first = Label(p);
     if (!first) return {};
     std::size_t written = 0;
@@ -751,21 +749,10 @@ class Reader {
     return LinkPair{a->first, b->first, b->second};
   }
 
-  // Yandex and 2GIS write the longitude first.
-  static bool LongitudeFirstService(const std::u32string& link) {
-    return link.find(U"yandex.") != std::u32string::npos || link.find(U"2gis.") != std::u32string::npos;
-  }
-
-  // The run of non-blank characters around i, in lower case: the link a key
-  // belongs to.
-  std::u32string LinkAround(std::size_t i) const {
-    std::size_t from = i, to = i;
-    while (from > 0 && !IsBlank(t_[from - 1])) --from;
-    while (to < t_.size() && !IsBlank(t_[to])) ++to;
-    std::u32string link;
-    for (std::size_t k = from; k < to; ++k) link.push_back(Lower(t_[k]));
-    return link;
-  }
+  // Inside a link of a service that writes the longitude first: only its
+  // own keys are read there, never a free-form pair that would take it for
+  // the latitude.
+  bool LongitudeFirst(std::size_t p) const { return service_[p] != Service::None; }
 
   Outcome Link(std::size_t p) const {
     const char32_t before = p > 0 ? t_[p - 1] : 0;
@@ -789,9 +776,9 @@ class Reader {
       std::size_t i = p + key.key.size();
       bool lonFirst = key.order == Key::Order::LonLat;
       if (key.order == Key::Order::GoogleOrYandex) {
-        lonFirst = insideLongitudeFirstLink_[p];
+        lonFirst = LongitudeFirst(p);
       } else if (key.order == Key::Order::TwoGis) {
-        if (LinkAround(p).find(U"2gis.") == std::u32string::npos) continue;
+        if (service_[p] != Service::TwoGis) continue;
         lonFirst = true;
       } else if (key.order == Key::Order::OsmMap) {
         // zoom/LAT/LON
@@ -876,7 +863,10 @@ class Reader {
   }
 
   Text t_;
-  std::vector<bool> insideLongitudeFirstLink_;
+  // Yandex and 2GIS write the longitude first.
+  enum class Service : unsigned char { None, Yandex, TwoGis };
+  // The service whose link each character belongs to.
+  std::vector<Service> service_;
   std::size_t scan_ = 0;
   mutable std::map<std::size_t, std::vector<Coordinate>> readings_;
 };
