@@ -1,6 +1,7 @@
 // The clipboard's text and the entry fields' edit menu.
 #include "EditCommands.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <iterator>
 
@@ -52,7 +53,7 @@ using UniqueMenu = win::UniqueOwner<HMENU, &DestroyMenu>;
 
 }  // namespace
 
-std::wstring ClipboardText(HWND owner) {
+std::wstring ClipboardText(HWND owner, std::size_t maxUnits) {
   if (!IsClipboardFormatAvailable(CF_UNICODETEXT)) return {};
   OpenClipboardScope clipboard(owner);
   if (!clipboard) return {};
@@ -61,7 +62,9 @@ std::wstring ClipboardText(HWND owner) {
   // The block may be larger than its text, and a careless program may
   // leave out the terminating zero.
   const auto* characters = static_cast<const wchar_t*>(text.data());
-  return std::wstring(characters, wcsnlen(characters, text.size() / sizeof(wchar_t)));
+  std::size_t length = wcsnlen(characters, std::min(text.size() / sizeof(wchar_t), maxUnits));
+  if (length > 0 && IS_HIGH_SURROGATE(characters[length - 1])) --length;
+  return std::wstring(characters, length);
 }
 
 void ShowEditMenu(HWND edit, POINT at, const EditMenuState& state) {

@@ -6,12 +6,15 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 namespace tarni::viewer {
 
-// The clipboard's Unicode text; empty when it holds none or cannot be opened.
-std::wstring ClipboardText(HWND owner);
+// The clipboard's Unicode text, at most its first `maxUnits` UTF-16 units
+// (a surrogate pair is never cut in half); empty when it holds none or cannot
+// be opened. A paste of a huge text is cut here, before any copy of it.
+std::wstring ClipboardText(HWND owner, std::size_t maxUnits);
 
 // Which commands of the edit menu can be chosen.
 struct EditMenuState {

@@ -10,6 +10,7 @@
 #include "Pictures.h"
 #include "control_ids.h"
 #include "tarni/cities.h"
+#include "tarni/position_text.h"
 #include "tarni/win/text.h"
 #include "viewer_version.h"
 
@@ -407,7 +408,9 @@ std::optional<LRESULT> TfMain::HandlePasteAndUndo(HWND hwnd, tarni::viewer::Entr
       if (wParam == 0x16 || wParam == 0x1A) return 0;
       break;
     case WM_PASTE:
-      if (presenter_.PasteText(where, Narrow(ClipboardText(hwnd_)))) return 0;
+      // Each UTF-16 unit is at least one byte of UTF-8: this many units hold
+      // everything the position finder reads.
+      if (presenter_.PasteText(where, Narrow(ClipboardText(hwnd_, tarni::kPositionSearchBytes)))) return 0;
       break;  // the edit box's own paste, with its length limit
     case WM_UNDO:
     case EM_UNDO:

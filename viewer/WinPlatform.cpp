@@ -19,17 +19,45 @@ std::string WinPlatform::ExeFolder() const { return Narrow(tarni::win::ExeFolder
 
 std::string WinPlatform::TempFolder() const { return Narrow(tarni::win::TempFolder()); }
 
+namespace {
+
+// Writes all the bytes at the file's current place.
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0)
+      return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WinPlatform::WriteWholeFile(const std::string& path, std::string_view bytes) {
   UniqueHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
-  bool ok = true;
-  while (ok && !bytes.empty()) {
-    DWORD written = 0;
-    ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written > 0;
-    bytes.remove_prefix(written);
-  }
+  const bool ok = WriteAll(file.get(), bytes);
+  return CloseHandle(file.release()) && ok;
+}
+
+bool WinPlatform::RewriteFile(const std::string& path, std::string_view bytes) {
+  const std::wstring widePath = Widen(path);
+  // The data only: GENERIC_WRITE would ask for the attributes as well, which
+  // a standard user is not given on an installed file. SetEndOfFile needs no
+  // more than this.
+  constexpr DWORD kAccess = FILE_WRITE_DATA;
+  constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  UniqueHandle file(CreateFileW(widePath.c_str(), kAccess, kSharing, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file && GetLastError() == ERROR_FILE_NOT_FOUND)
+    file.reset(CreateFileW(widePath.c_str(), kAccess, kSharing, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr));
+  if (!file) return false;
+  // Over the old bytes from the start, then cut to the new length: a reader
+  // may catch the new bytes before an older file's tail, never an empty file.
+  const bool ok = WriteAll(file.get(), bytes) && SetEndOfFile(file.get());
   return CloseHandle(file.release()) && ok;
 }
 

@@ -15,6 +15,7 @@ class WinPlatform : public tarni::viewer::ViewerPlatform {
   std::string ExeFolder() const override;
   std::string TempFolder() const override;
   bool WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  bool RewriteFile(const std::string& path, std::string_view bytes) override;
   std::string ReadUserRegistryText(const std::string& key, const std::string& value) const override;
   bool StartProcess(const std::string& commandLine) override;
   bool ShellOpen(const std::string& target) override;

@@ -121,36 +121,51 @@ std::string MapAddress(std::string_view service, std::string_view lat, std::stri
   return a;
 }
 
-std::string ScriptAddress(std::string_view service) {
-  return std::string(service) + "/maps?file=api&amp;v=2&amp";
+std::string MarkerAddress(std::string_view service, std::string_view lat, std::string_view lon) {
+  std::string a(service);
+  a += "/maps/search/?api=1&query=";
+  a += lat;
+  a += "%2C";
+  a += lon;
+  return a;
 }
 
+namespace {
+
+// Text for an HTML attribute value in double quotes or for element content.
+std::string HtmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string MapPage(std::string_view service, std::string_view lat, std::string_view lon) {
-  const std::string latS(lat), lonS(lon);
+  // The marker search needs no key. A meta refresh rather than a script: a
+  // browser that blocks scripts in local pages still follows it.
+  const std::string address = HtmlEscaped(MarkerAddress(service, lat, lon));
   const std::string lines[] = {
-      "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\"/><script src=\"" +
-          ScriptAddress(service) + "\" type=\"text/javascript\"></script><body onunload=\"GUnload()\">",
-      "<div id=\"map\" style=\"left: 0; top: 0; width: 744px; height: 515px\"></div>",
-      "<script type=\"text/javascript\">",
-      "//<![CDATA[",
-      "",
-      "var map = new GMap2(document.getElementById(\"map\"));",
-      "",
-      "map.addControl(new GLargeMapControl());",
-      "",
-      "map.addControl(new GMapTypeControl());",
-      "",
-      "map.enableScrollWheelZoom();",
-      "",
-      "var point = new GLatLng(" + latS + "," + lonS + ");",
-      "",
-      "map.setCenter(point,15,G_SATELLITE_MAP);",
-      "",
-      "var marker = new GMarker(point);",
-      "",
-      "map.addOverlay(marker);",
-      "//]]>",
-      "</script></body>",
+      "<!DOCTYPE html>",
+      "<html>",
+      "<head>",
+      "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\">",
+      "<meta http-equiv=\"refresh\" content=\"0; url=" + address + "\">",
+      "<title>TarniGPS</title>",
+      "</head>",
+      "<body>",
+      "<p><a href=\"" + address + "\">" + address + "</a></p>",
+      "</body>",
+      "</html>",
   };
   std::string page;
   for (const std::string& l : lines) page += l + "\r\n";

@@ -28,10 +28,6 @@ using Text = std::u32string;
 constexpr std::uint32_t kHundredthsPerDegree = 360000;
 constexpr std::uint32_t kHundredthsPerMinute = 6000;
 constexpr std::uint32_t kHundredthsPerSecond = 100;
-// Messages and links are short; a paste of a whole document is searched no
-// further than this, so that the paste never keeps the window waiting.
-constexpr std::size_t kSearchedBytes = 256 * 1024;
-
 constexpr std::uint32_t kFactors[3] = {kHundredthsPerDegree, kHundredthsPerMinute, kHundredthsPerSecond};
 
 // ---------------------------------------------------------------------------
@@ -874,7 +870,7 @@ class Reader {
 }  // namespace
 
 std::optional<EntryTexts> FindPosition(std::string_view text) {
-  return Reader(CodePoints(PercentDecoded(text.substr(0, kSearchedBytes)))).Find();
+  return Reader(CodePoints(PercentDecoded(text.substr(0, kPositionSearchBytes)))).Find();
 }
 
 }  // namespace tarni

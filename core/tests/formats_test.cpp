@@ -89,12 +89,13 @@ TEST(KmlDocument, IsByteExact) {
   EXPECT_EQ(KmlDocument("-37.5", "55.75"), expected);
 }
 
-TEST(MapAddresses, PutLatitudeFirstAndKeepTheEntityAmpersands) {
+TEST(MapAddresses, PutLatitudeFirst) {
   EXPECT_EQ(MapAddress("https://maps.google.com", "55.75", "37.5"),
             "https://maps.google.com/maps?&t=m&hl=ru&ll=55.75,37.5&z=14");
   EXPECT_EQ(MapAddress("https://maps.google.com", "-55.75", "2.77777777777778E-6"),
             "https://maps.google.com/maps?&t=m&hl=ru&ll=-55.75,2.77777777777778E-6&z=14");
-  EXPECT_EQ(ScriptAddress("http://example.test"), "http://example.test/maps?file=api&amp;v=2&amp");
+  EXPECT_EQ(MarkerAddress("http://example.test", "-55.75", "2.77777777777778E-6"),
+            "http://example.test/maps/search/?api=1&query=-55.75%2C2.77777777777778E-6");
 }
 
 // The build setting is a scheme and a host only: the addresses append
@@ -110,31 +111,42 @@ TEST(MapAddresses, ServiceAddressIsSchemeAndHostAlone) {
 
 TEST(MapPage, IsByteExact) {
   const std::string expected =
-      "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\"/>"
-      "<script src=\"https://maps.google.com/maps?file=api&amp;v=2&amp\" type=\"text/javascript\"></script>"
-      "<body onunload=\"GUnload()\">\r\n"
-      "<div id=\"map\" style=\"left: 0; top: 0; width: 744px; height: 515px\"></div>\r\n"
-      "<script type=\"text/javascript\">\r\n"
-      "//<![CDATA[\r\n"
-      "\r\n"
-      "var map = new GMap2(document.getElementById(\"map\"));\r\n"
-      "\r\n"
-      "map.addControl(new GLargeMapControl());\r\n"
-      "\r\n"
-      "map.addControl(new GMapTypeControl());\r\n"
-      "\r\n"
-      "map.enableScrollWheelZoom();\r\n"
-      "\r\n"
-      "var point = new GLatLng(-55.75,37.5);\r\n"
-      "\r\n"
-      "map.setCenter(point,15,G_SATELLITE_MAP);\r\n"
-      "\r\n"
-      "var marker = new GMarker(point);\r\n"
-      "\r\n"
-      "map.addOverlay(marker);\r\n"
-      "//]]>\r\n"
-      "</script></body>\r\n";
+      "<!DOCTYPE html>\r\n"
+      "<html>\r\n"
+      "<head>\r\n"
+      "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\">\r\n"
+      "<meta http-equiv=\"refresh\" content=\"0; "
+      "url=https://maps.google.com/maps/search/?api=1&amp;query=-55.75%2C37.5\">\r\n"
+      "<title>TarniGPS</title>\r\n"
+      "</head>\r\n"
+      "<body>\r\n"
+      "<p><a href=\"https://maps.google.com/maps/search/?api=1&amp;query=-55.75%2C37.5\">"
+      "https://maps.google.com/maps/search/?api=1&amp;query=-55.75%2C37.5</a></p>\r\n"
+      "</body>\r\n"
+      "</html>\r\n";
   EXPECT_EQ(MapPage("https://maps.google.com", "-55.75", "37.5"), expected);
+}
+
+// Whatever the numbers, the page is ASCII, every line ends with CR LF (no
+// bare CR or LF), and the redirect and the link name the same address.
+TEST(MapPage, IsAsciiWithCrLfLinesAndOneAddress) {
+  const char* numbers[][2] = {{"0", "0"}, {"-2.77777777777778E-6", "179.999999999999"}, {"89.9", "-180"}};
+  for (const auto& n : numbers) {
+    const std::string page = MapPage(MapServiceAddress(), n[0], n[1]);
+    SCOPED_TRACE(page);
+    for (std::size_t i = 0; i < page.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(page[i]);
+      ASSERT_LT(c, 0x80u) << "at " << i;
+      if (c == '\r') ASSERT_EQ(page[i + 1], '\n') << "at " << i;
+      if (c == '\n') ASSERT_EQ(page[i - 1], '\r') << "at " << i;
+    }
+    ASSERT_GE(page.size(), 2u);
+    EXPECT_EQ(page.substr(page.size() - 2), "\r\n");
+    std::string address = MarkerAddress(MapServiceAddress(), n[0], n[1]);
+    address.replace(address.find('&'), 1, "&amp;");
+    EXPECT_NE(page.find("content=\"0; url=" + address + "\""), std::string::npos);
+    EXPECT_NE(page.find("<a href=\"" + address + "\">" + address + "</a>"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ TEST(FindInShellTest, InstalledCityWritesTheFileNamesTheCityAndShowsThePoint) {
   f.presenter.ShowIn2Gis();
   ASSERT_EQ(f.platform.files.count(kHandoffPath), 1u);
   EXPECT_EQ(f.platform.files[kHandoffPath].size(), 16u);
+  EXPECT_EQ(f.platform.rewrittenInPlace, std::set<std::string>{kHandoffPath});
   EXPECT_EQ(f.view.cityName, "Новосибирск");
   ASSERT_EQ(f.shell.shown.size(), 1u);
   EXPECT_EQ(f.shell.shown[0].city, "Новосибирск");
@@ -85,6 +86,17 @@ TEST(FindInShellTest, LockedHandoffFileIsReportedAndTheMapIsStillShown) {
   f.EnterNovosibirsk();
   f.presenter.ShowIn2Gis();
   EXPECT_EQ(f.view.messages, std::vector<std::string>{kHandoffBusyText});
+  EXPECT_EQ(f.shell.shown.size(), 1u);
+}
+
+TEST(FindInShellTest, AnUnnamedProgramFolderIsReportedAndTheMapIsStillShown) {
+  ViewerFixture f;
+  f.shell.installed = {"Новосибирск"};
+  f.platform.exeFolder = "";
+  f.EnterNovosibirsk();
+  f.presenter.ShowIn2Gis();
+  EXPECT_EQ(f.view.messages, std::vector<std::string>{kHandoffBusyText});
+  EXPECT_TRUE(f.platform.files.empty()) << "written into the current folder";
   EXPECT_EQ(f.shell.shown.size(), 1u);
 }
 
@@ -179,6 +191,17 @@ TEST(GoogleEarthMessagesTest, LockedKmlStartsNothing) {
   EXPECT_TRUE(f.platform.opened.empty());
 }
 
+TEST(GoogleEarthMessagesTest, AnUnnamedTemporaryFolderIsReportedAndStartsNothing) {
+  ViewerFixture f;
+  f.platform.registry[{kAppPathKey, "AppPath"}] = "C:\\GE";
+  f.platform.tempFolder = "";
+  f.presenter.ShowInGoogleEarth();
+  EXPECT_EQ(f.view.messages, std::vector<std::string>{kKmlBusyText});
+  EXPECT_TRUE(f.platform.files.empty()) << "written into the current folder";
+  EXPECT_TRUE(f.platform.started.empty());
+  EXPECT_TRUE(f.platform.opened.empty());
+}
+
 TEST(GoogleEarthMessagesTest, TextThatIsNotANumberWritesAndStartsNothing) {
   ViewerFixture f;
   f.view.entry.longitude.degrees = "";
@@ -215,8 +238,36 @@ TEST(GoogleMapsTest, PageModeWritesThePageAndOpensIt) {
   f.Enter("55", "45", "00", "00", "С", "037", "30", "00", "00", "В");
   f.presenter.ShowInGoogleMaps();
   EXPECT_EQ(f.platform.files[kPagePath], MapPage(MapServiceAddress(), "55.75", "37.5"));
-  EXPECT_NE(f.platform.files[kPagePath].find("new GLatLng(55.75,37.5);"), std::string::npos);
+  EXPECT_NE(f.platform.files[kPagePath].find("query=55.75%2C37.5"), std::string::npos);
+  EXPECT_TRUE(f.platform.rewrittenInPlace.empty());
   EXPECT_EQ(f.platform.opened, std::vector<std::string>{kPagePath});
+  EXPECT_TRUE(f.view.messages.empty());
+}
+
+TEST(GoogleMapsTest, WhatTheShellCannotOpenIsReported) {
+  for (bool page : {false, true}) {
+    SCOPED_TRACE(page ? "page" : "address");
+    ViewerFixture f;
+    f.view.pageMode = page;
+    f.platform.openSucceeds = false;
+    f.presenter.ShowInGoogleMaps();
+    EXPECT_EQ(f.platform.opened.size(), 1u);
+    EXPECT_EQ(f.platform.files.count(kPagePath), page ? 1u : 0u);
+    EXPECT_EQ(f.view.messages, std::vector<std::string>{kNoBrowserText});
+  }
+}
+
+TEST(GoogleMapsTest, AnUnnamedTemporaryFolderIsReportedInPageModeOnly) {
+  for (bool page : {false, true}) {
+    SCOPED_TRACE(page ? "page" : "address");
+    ViewerFixture f;
+    f.view.pageMode = page;
+    f.platform.tempFolder = "";
+    f.presenter.ShowInGoogleMaps();
+    EXPECT_TRUE(f.platform.files.empty()) << "written into the current folder";
+    EXPECT_EQ(f.platform.opened.size(), page ? 0u : 1u);
+    EXPECT_EQ(f.view.messages, page ? std::vector<std::string>{kPageBusyText} : std::vector<std::string>{});
+  }
 }
 
 TEST(GoogleMapsTest, LockedPageOpensNothing) {

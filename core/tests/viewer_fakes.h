@@ -87,6 +87,7 @@ class FakePlatform : public ViewerPlatform {
   std::string exeFolder = "C:\\Program Files\\ДубльГИС\\Plugins\\Tarni Ostrel\\";
   std::string tempFolder = "C:\\users\\Пользователь\\Temp\\";
   std::map<std::string, std::string> files;  // path -> bytes written
+  std::set<std::string> rewrittenInPlace;    // paths written by RewriteFile
   std::set<std::string> lockedFiles;
   std::map<std::pair<std::string, std::string>, std::string> registry;
   std::vector<std::string> started;  // every command line tried
@@ -99,6 +100,12 @@ class FakePlatform : public ViewerPlatform {
   std::string TempFolder() const override { return tempFolder; }
   bool WriteWholeFile(const std::string& path, std::string_view bytes) override {
     if (lockedFiles.count(path)) return false;
+    files[path] = std::string(bytes);
+    return true;
+  }
+  bool RewriteFile(const std::string& path, std::string_view bytes) override {
+    if (lockedFiles.count(path)) return false;
+    rewrittenInPlace.insert(path);
     files[path] = std::string(bytes);
     return true;
   }

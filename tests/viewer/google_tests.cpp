@@ -43,33 +43,22 @@ std::string Kml(const std::string& lon, const std::string& lat) {
          "</kml>\r\n";
 }
 
-// Tarni.html as the viewer must write it.
+// Tarni.html as the viewer must write it: it takes the browser to the
+// service's marker search and links to it for a browser that stays.
 std::string Html(const std::string& lat, const std::string& lon) {
-  const std::string service = TARNI_MAP_SERVICE_ADDRESS;
-  return "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\"/>"
-         "<script src=\"" + service + "/maps?file=api&amp;v=2&amp\" type=\"text/javascript\"></script>"
-         "<body onunload=\"GUnload()\">\r\n"
-         "<div id=\"map\" style=\"left: 0; top: 0; width: 744px; height: 515px\"></div>\r\n"
-         "<script type=\"text/javascript\">\r\n"
-         "//<![CDATA[\r\n"
-         "\r\n"
-         "var map = new GMap2(document.getElementById(\"map\"));\r\n"
-         "\r\n"
-         "map.addControl(new GLargeMapControl());\r\n"
-         "\r\n"
-         "map.addControl(new GMapTypeControl());\r\n"
-         "\r\n"
-         "map.enableScrollWheelZoom();\r\n"
-         "\r\n"
-         "var point = new GLatLng(" + lat + "," + lon + ");\r\n"
-         "\r\n"
-         "map.setCenter(point,15,G_SATELLITE_MAP);\r\n"
-         "\r\n"
-         "var marker = new GMarker(point);\r\n"
-         "\r\n"
-         "map.addOverlay(marker);\r\n"
-         "//]]>\r\n"
-         "</script></body>\r\n";
+  const std::string address =
+      std::string(TARNI_MAP_SERVICE_ADDRESS) + "/maps/search/?api=1&amp;query=" + lat + "%2C" + lon;
+  return "<!DOCTYPE html>\r\n"
+         "<html>\r\n"
+         "<head>\r\n"
+         "<meta http-equiv=\"content-type\" content=\"text/html; charset=UTF-8\">\r\n"
+         "<meta http-equiv=\"refresh\" content=\"0; url=" + address + "\">\r\n"
+         "<title>TarniGPS</title>\r\n"
+         "</head>\r\n"
+         "<body>\r\n"
+         "<p><a href=\"" + address + "\">" + address + "</a></p>\r\n"
+         "</body>\r\n"
+         "</html>\r\n";
 }
 
 std::wstring Address(const std::wstring& lat, const std::wstring& lon) {
@@ -190,6 +179,28 @@ TEST_F(GoogleEarthTest, WithNothingToOpenTheKmlTheUserIsTold) {
   ExpectNoMessage(200);
 }
 
+// A temporary-files folder that the system cannot name (TMP longer than a
+// path may be) is a failure: nothing lands in the current folder instead.
+TEST_F(GoogleEarthTest, WithoutATemporaryFolderNothingIsWrittenOrStarted) {
+  ASSERT_TRUE(rec::SetGoogleEarth(PlaceEarth(), std::nullopt));
+  UseBrowser({L"http", L"https", L".kml", L".html"});
+  const std::wstring tooLong = root_ + std::wstring(300, L'x');
+  AddEnvironment(L"TMP", tooLong);
+  AddEnvironment(L"TEMP", tooLong);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
+  ASSERT_TRUE(ui::Click(Item(bbFindGoogle)));
+  EXPECT_EQ(TakeMessage().text, L"Файл Tarni.kml используется");
+  ASSERT_TRUE(ui::SetChecked(Item(cbLabelIs), true));
+  ASSERT_TRUE(ui::Click(Item(bbFindGoogleMap)));
+  EXPECT_EQ(TakeMessage().text, L"Файл Tarni.html используется");
+  ExpectNoMessage(200);
+  EXPECT_EQ(FilesIn(root_), std::vector<std::wstring>{}) << "written into the current folder";
+  EXPECT_EQ(FilesIn(appDir_), std::vector<std::wstring>{L"Lokamir.exe"});
+  EXPECT_FALSE(rec::Recorded(earth_));
+  EXPECT_FALSE(rec::Recorded(browser_));
+}
+
 TEST_F(GoogleEarthTest, ALockedKmlIsReportedAndNothingIsStarted) {
   ASSERT_TRUE(rec::SetGoogleEarth(PlaceEarth(), std::nullopt));
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -297,6 +308,24 @@ TEST_F(GoogleMapsTest, PageModeWritesTheExactPageAndOpensIt) {
   ASSERT_TRUE(recorded) << "the page was not opened";
   EXPECT_EQ(*recorded, Quoted(browser_) + L" " + Quoted(HtmlPath()));
   EXPECT_EQ(ReadFileBytes(HtmlPath()), Html(kSouthLat, kNovosibirskLon));
+  ExpectNoMessage(200);
+}
+
+// A browser that the shell cannot start (its registration names a program
+// that is gone) and a page type with no program at all: the user is told.
+TEST_F(GoogleMapsTest, AnAddressOrPageTheShellCannotOpenIsReported) {
+  UseBrowser({L"http", L"https"});
+  ASSERT_TRUE(DeleteFileW(browser_.c_str()));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(EnterPosition(kOutsidePoint, kNoCity));
+  ASSERT_TRUE(ui::Click(Item(bbFindGoogleMap)));
+  EXPECT_EQ(TakeMessage().text, L"Не удалось открыть карту в браузере");
+  ExpectNoMessage(200);
+  // Page mode: the fixture leaves .html without a program.
+  ASSERT_TRUE(ui::SetChecked(Item(cbLabelIs), true));
+  ASSERT_TRUE(ui::Click(Item(bbFindGoogleMap)));
+  EXPECT_EQ(TakeMessage().text, L"Не удалось открыть карту в браузере");
+  EXPECT_EQ(ReadFileBytes(HtmlPath()), Html("55.75", "37.5"));
   ExpectNoMessage(200);
 }
 

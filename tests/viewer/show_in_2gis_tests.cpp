@@ -3,8 +3,12 @@
 // that no shell object is left alive after any operation, faults included.
 #include "viewer_fixture.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 
 namespace tarni::test {
 namespace {
@@ -137,6 +141,162 @@ TEST_F(TwoGisTest, ALockedHandoffFileIsReportedAndTheMapIsStillShown) {
   lock.reset();
   EXPECT_EQ(ReadFileBytes(bin), std::string()) << "the locked file was changed";
   ExpectNoMessage(200);
+}
+
+// ---- The handoff file rewritten in place ----
+//
+// The installed Tarni.bin may be given to standard users for reading and
+// writing its data only, and the map plug-in may read it at any moment. Wine
+// keeps no file permissions, so the rights the viewer asks for are read from
+// Wine's own trace of the kernel call (WINEDEBUG=+pid,trace+file in the
+// viewer's environment; the CTest entry viewer_handoff sends the test's
+// standard error, which the viewer inherits, into the file named by
+// TARNI_VIEWER_TRACE).
+
+// One opening of a file as Wine's NtCreateFile traced it.
+struct TracedOpen {
+  unsigned long access;
+  int disposition;  // FILE_OPEN 1, FILE_CREATE 2, FILE_OVERWRITE_IF 5, ...
+};
+
+// The openings by process `pid` of files whose name ends with `name`, in the
+// trace's text from byte `from`.
+std::vector<TracedOpen> TracedOpens(const std::string& trace, size_t from, DWORD pid, const std::string& name) {
+  char prefix[16];
+  snprintf(prefix, sizeof prefix, "%04lx:", static_cast<unsigned long>(pid));
+  std::vector<TracedOpen> opens;
+  size_t start = from;
+  while (start < trace.size()) {
+    size_t end = trace.find('\n', start);
+    if (end == std::string::npos) end = trace.size();
+    const std::string line = trace.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind(prefix, 0) != 0 || line.find(":trace:file:NtCreateFile ") == std::string::npos) continue;
+    if (line.find("\\\\" + name + "\" ") == std::string::npos) continue;
+    const size_t access = line.find(" access="), disposition = line.find(" disp=");
+    if (access == std::string::npos || disposition == std::string::npos) continue;
+    opens.push_back({std::stoul(line.substr(access + 8, 8), nullptr, 16), std::stoi(line.substr(disposition + 6))});
+  }
+  return opens;
+}
+
+// What kernelbase adds to every CreateFileW request, as on Windows.
+constexpr unsigned long kAddedByCreateFile = SYNCHRONIZE | FILE_READ_ATTRIBUTES;
+constexpr int kFileOpen = 1, kFileCreate = 2;
+
+// The volume and file index: the same while the file is the same file.
+std::optional<std::pair<DWORD, ULONGLONG>> FileIdentity(const std::wstring& path) {
+  tarni::win::UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!file || !GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+  return std::make_pair(info.dwVolumeSerialNumber,
+                        (static_cast<ULONGLONG>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+}
+
+// Polls a file's length from another thread of the test's process until
+// stopped: how often it was seen, and how often it was missing or empty.
+class LengthPoller {
+ public:
+  explicit LengthPoller(std::wstring path) : path_(std::move(path)), thread_([this] { Run(); }) {}
+  ~LengthPoller() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  long polls() const { return polls_; }
+  long empty() const { return empty_; }
+  long missing() const { return missing_; }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      if (!GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data))
+        ++missing_;
+      else if (data.nFileSizeLow == 0 && data.nFileSizeHigh == 0)
+        ++empty_;
+      ++polls_;
+    }
+  }
+  std::wstring path_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> polls_{0}, empty_{0}, missing_{0};
+  std::thread thread_;
+};
+
+class HandoffFileTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    const char* trace = getenv("TARNI_VIEWER_TRACE");
+    if (!trace || !*trace) GTEST_SKIP() << "run through the CTest entry viewer_handoff, which keeps Wine's trace";
+    tracePath_ = ui::WindowsPath(trace);
+    AddEnvironment(L"WINEDEBUG", L"+pid,trace+file");
+  }
+  // The viewer's openings of Tarni.bin traced since `from` (a trace length).
+  std::vector<TracedOpen> HandoffOpens(size_t from) {
+    return TracedOpens(ReadFileBytes(tracePath_).value_or(""), from, viewer_.id(), "Tarni.bin");
+  }
+  size_t TraceLength() { return ReadFileBytes(tracePath_).value_or("").size(); }
+  // One press of "  ДубльГис  " for Novosibirsk, up to the shell's last call.
+  void ShowNovosibirsk() {
+    const size_t before = ShellCalls().size();
+    ASSERT_TRUE(ui::Click(Item(bbFind)));
+    ASSERT_TRUE(WaitShellIdle(L"map.3 -1", before)) << "the map was not brought to the point";
+  }
+
+  std::wstring tracePath_;
+};
+
+TEST_F(HandoffFileTest, TheInstalledFileIsRewrittenInPlaceAskingOnlyToWriteItsData) {
+  UseShell({.bases = {kNovosibirsk}});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
+  const std::wstring bin = appDir_ + L"Tarni.bin";
+  // As the installer leaves it: another position, and longer than the new one.
+  ASSERT_NO_FATAL_FAILURE(Prefill(bin, kOutsideBin + std::string(24, '\x5a')));
+  const auto identity = FileIdentity(bin);
+  ASSERT_TRUE(identity);
+  const size_t from = TraceLength();
+  constexpr int kPresses = 20;
+  LengthPoller poller(bin);
+  for (int i = 0; i < kPresses; ++i) ASSERT_NO_FATAL_FAILURE(ShowNovosibirsk());
+  poller.Stop();
+  ExpectNoMessage(200);
+
+  EXPECT_EQ(ReadFileBytes(bin), kNovosibirskBin);
+  EXPECT_EQ(FileIdentity(bin), identity) << "the file was replaced by another one";
+  EXPECT_GT(poller.polls(), kPresses);
+  EXPECT_EQ(poller.empty(), 0) << "a reader found the file empty";
+  EXPECT_EQ(poller.missing(), 0) << "a reader found no file";
+  const auto opens = HandoffOpens(from);
+  ASSERT_EQ(opens.size(), static_cast<size_t>(kPresses)) << "openings of Tarni.bin in Wine's trace";
+  for (const TracedOpen& open : opens) {
+    ASSERT_EQ(open.access & ~kAddedByCreateFile, static_cast<unsigned long>(FILE_WRITE_DATA))
+        << std::hex << "access " << open.access;
+    ASSERT_EQ(open.disposition, kFileOpen) << "the existing file was not opened as it is";
+  }
+}
+
+TEST_F(HandoffFileTest, AMissingFileIsCreatedWithTheSameRights) {
+  UseShell({.bases = {kNovosibirsk}});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(EnterPosition(kNovosibirskPoint, kNovosibirsk));
+  const std::wstring bin = appDir_ + L"Tarni.bin";
+  ASSERT_FALSE(ReadFileBytes(bin));
+  const size_t from = TraceLength();
+  ASSERT_NO_FATAL_FAILURE(ShowNovosibirsk());
+  ExpectNoMessage(200);
+  EXPECT_EQ(ReadFileBytes(bin), kNovosibirskBin);
+  const auto opens = HandoffOpens(from);
+  ASSERT_EQ(opens.size(), 2u) << "openings of Tarni.bin in Wine's trace";
+  EXPECT_EQ(opens[0].disposition, kFileOpen);
+  EXPECT_EQ(opens[1].disposition, kFileCreate) << "created otherwise than only when missing";
+  for (const TracedOpen& open : opens)
+    EXPECT_EQ(open.access & ~kAddedByCreateFile, static_cast<unsigned long>(FILE_WRITE_DATA))
+        << std::hex << "access " << open.access;
 }
 
 // Faults of the shell while showing the point: the operation ends without a

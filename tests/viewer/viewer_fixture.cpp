@@ -96,6 +96,7 @@ void ViewerTest::Start() {
   ui::LaunchOptions options;
   const std::wstring tempVariable = tempDir_.substr(0, tempDir_.size() - 1);
   options.environment = {{L"TMP", tempVariable}, {L"TEMP", tempVariable}};
+  options.environment.insert(options.environment.end(), environment_.begin(), environment_.end());
   options.workingFolder = root_;
   viewer_ = ui::Launch(exe_, options);
   ASSERT_TRUE(viewer_) << "cannot start " << Narrow(exe_) << " (error " << ui::LastLaunchError() << ")";

@@ -96,6 +96,10 @@ class ViewerTest : public ::testing::Test {
   void UseFolders(const std::wstring& appFolderName, const std::wstring& tempFolderName);
   // Registers the stand-in map shell with these settings (log added).
   void UseShell(shell::Settings settings);
+  // Before Start: one more variable of the viewer's environment.
+  void AddEnvironment(const std::wstring& name, const std::wstring& value) {
+    environment_.emplace_back(name, value);
+  }
   // Starts the viewer and waits for its window.
   void Start();
 
@@ -144,6 +148,7 @@ class ViewerTest : public ::testing::Test {
   rec::HandlerRegistration handlers_;
 
  private:
+  std::vector<std::pair<std::wstring, std::wstring>> environment_;
   std::wstring appName_ = L"app";
   std::wstring tempName_ = L"temp";
 };

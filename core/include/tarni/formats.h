@@ -24,9 +24,14 @@ std::string KmlDocument(std::string_view lon, std::string_view lat);
 // The map service's scheme and host, a build setting.
 std::string_view MapServiceAddress();
 
+// The map centred on the position: "/maps?&t=m&hl=ru&ll=LAT,LON&z=14".
 std::string MapAddress(std::string_view service, std::string_view lat, std::string_view lon);
-std::string ScriptAddress(std::string_view service);
-// Tarni.html, complete bytes (ASCII, CR LF after every line).
+// The service's keyless marker search for the position:
+// "/maps/search/?api=1&query=LAT%2CLON".
+std::string MarkerAddress(std::string_view service, std::string_view lat, std::string_view lon);
+// Tarni.html, complete bytes (ASCII, CR LF after every line): a page that
+// takes the browser to the marker address at once and, for a browser that
+// stops the redirect, shows a plain link to it.
 std::string MapPage(std::string_view service, std::string_view lat, std::string_view lon);
 
 }  // namespace tarni

@@ -3,6 +3,7 @@
 // The position found is converted exactly into the texts of the ten entry
 // fields.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -25,8 +26,12 @@ namespace tarni {
 // с.ш. ю.ш. в.д. з.д., or a minus sign; labelled values (lat/lon, Широта/
 // Долгота); Google, Yandex, 2GIS and OpenStreetMap links and geo: URIs
 // (percent-encoded or not); NMEA RMC/GGA sentences; the tracker shorthand
-// N5501.5083 and N55.01.30,5. Only the first 256 KiB of the text are
-// searched.
+// N5501.5083 and N55.01.30,5. Only the first kPositionSearchBytes of the
+// text are searched.
 std::optional<EntryTexts> FindPosition(std::string_view text);
+
+// Messages and links are short; a paste of a whole document is searched no
+// further than this, so that the paste never keeps the window waiting.
+inline constexpr std::size_t kPositionSearchBytes = 256 * 1024;
 
 }  // namespace tarni

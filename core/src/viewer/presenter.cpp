@@ -189,7 +189,10 @@ void ViewerPresenter::ShowIn2Gis() {
   }
   const auto bytes = HandoffFileContent(magnitudes->longitude, magnitudes->latitude);
   const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!platform_.WriteWholeFile(folder + kHandoffFileName, content)) ShowMessage(kHandoffBusyText);
+  // A folder the system cannot name is a failure: a bare file name would
+  // land in whatever folder is current.
+  if (folder.empty() || !platform_.RewriteFile(folder + kHandoffFileName, content))
+    ShowMessage(kHandoffBusyText);
 
   const std::string city = GetCityName(magnitudes->longitude, magnitudes->latitude);
   if (city == kNoCityText) {
@@ -219,7 +222,7 @@ void ViewerPresenter::ShowInGoogleEarth() {
   const auto texts = SignedCoordinateTexts();
   if (!texts) return;
   const std::string path = folder + kKmlFileName;
-  if (!platform_.WriteWholeFile(path, KmlDocument(texts->lon, texts->lat))) {
+  if (folder.empty() || !platform_.WriteWholeFile(path, KmlDocument(texts->lon, texts->lat))) {
     ShowMessage(kKmlBusyText);
     return;
   }
@@ -237,16 +240,18 @@ void ViewerPresenter::ShowInGoogleMaps() {
   const auto texts = SignedCoordinateTexts();
   if (!texts) return;
   const std::string_view service = MapServiceAddress();
+  std::string target;
   if (!view_.MapPageMode()) {
-    platform_.ShellOpen(MapAddress(service, texts->lat, texts->lon));
-    return;
+    target = MapAddress(service, texts->lat, texts->lon);
+  } else {
+    const std::string folder = platform_.TempFolder();
+    target = folder + kPageFileName;
+    if (folder.empty() || !platform_.WriteWholeFile(target, MapPage(service, texts->lat, texts->lon))) {
+      ShowMessage(kPageBusyText);
+      return;
+    }
   }
-  const std::string path = platform_.TempFolder() + kPageFileName;
-  if (!platform_.WriteWholeFile(path, MapPage(service, texts->lat, texts->lon))) {
-    ShowMessage(kPageBusyText);
-    return;
-  }
-  platform_.ShellOpen(path);
+  if (!platform_.ShellOpen(target)) ShowMessage(kNoBrowserText);
 }
 
 }  // namespace tarni::viewer

@@ -49,13 +49,21 @@ class ViewerView {
 class ViewerPlatform {
  public:
   virtual ~ViewerPlatform() = default;
-  // Folder of the viewer's own executable, ending with a path separator.
+  // Folder of the viewer's own executable, ending with a path separator;
+  // empty when the system cannot name it.
   virtual std::string ExeFolder() const = 0;
-  // The system's temporary-files folder, ending with a path separator.
+  // The system's temporary-files folder, ending with a path separator; empty
+  // when the system cannot name it.
   virtual std::string TempFolder() const = 0;
   // Creates or empties the file and writes the bytes; false when it could
   // not be created, written or closed (the file is closed either way).
   virtual bool WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
+  // Writes the bytes over the start of an existing file and cuts it to their
+  // length, asking for the right to write its data and nothing more, so that
+  // a file that other users may only read and write still takes it and a
+  // reader never finds it empty; creates the file only when it is missing.
+  // False when it could not be opened, created, written or closed.
+  virtual bool RewriteFile(const std::string& path, std::string_view bytes) = 0;
   // A text value under HKEY_CURRENT_USER; empty when the key or value is
   // missing or cannot be read.
   virtual std::string ReadUserRegistryText(const std::string& key, const std::string& value) const = 0;
@@ -89,6 +97,7 @@ inline constexpr const char* kKmlBusyText = "Файл Tarni.kml использу
 inline constexpr const char* kPageBusyText = "Файл Tarni.html используется";
 inline constexpr const char* kOutsideCitiesText = "Эти координаты не попадают ни в один из городов базы";
 inline constexpr const char* kNoGoogleEarthText = "У вас не установлена программа GoogleEarth";
+inline constexpr const char* kNoBrowserText = "Не удалось открыть карту в браузере";
 inline constexpr const char* kHandoffFileName = "Tarni.bin";
 inline constexpr const char* kKmlFileName = "Tarni.kml";
 inline constexpr const char* kPageFileName = "Tarni.html";
