@@ -41,6 +41,9 @@ inline constexpr int CityBox(int index) { return kFirstCityBox + index; }
 enum City : int { kAstrakhan = 0, kBarnaul = 1, kKazan = 5, kKemerovo = 6, kNovosibirsk = 12, kOmsk = 14,
                   kPerm = 15, kTomsk = 18, kUfa = 20, kChelyabinsk = 21 };
 
+// "%SystemRoot%\Temp\", where the installer makes its log folders.
+std::wstring SystemTempFolder();
+
 // Paths of this build, in Windows form.
 std::wstring InstallerExe();
 std::wstring StandinShellExe();
@@ -166,8 +169,11 @@ class InstallerTest : public ::testing::Test {
   // Expects one message box of the program with `text` and its caption, and
   // presses OK.
   void ExpectMessage(const std::wstring& text, std::chrono::milliseconds timeout = std::chrono::seconds(30));
-  // The Windows Installer logs written into the program's TEMP.
-  std::vector<std::wstring> Logs() const { return ItemsIn(temp_, L"*.log"); }
+  // The Windows Installer logs written since the test began (in log
+  // folders "%SystemRoot%\Temp\TarniGPS-*" made meanwhile).
+  std::vector<std::wstring> Logs() const;
+  // Log folders made since the test began.
+  std::vector<std::wstring> NewLogFolders() const;
 
   InstallerApp app_;
   std::optional<ShellClassRegistration> registration_;
@@ -177,6 +183,7 @@ class InstallerTest : public ::testing::Test {
   std::wstring scratch_;
   std::wstring medium_;
   std::wstring temp_;
+  std::vector<std::wstring> logFoldersBefore_;
 };
 
 // The message box text's first line, and the rest.
