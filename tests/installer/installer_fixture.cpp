@@ -22,8 +22,9 @@ using tarni::win::UniqueKey;
 using tarni::uidriver::RemoveTree;
 using tarni::uidriver::WindowsPath;
 
-const wchar_t* const kStandinProducts[] = {kShellProduct,       kHoldProduct,  kOmsk1Product,  kOmsk2Product,
-                                           kKazanProduct,       kNovosibirskProduct, kFailingProduct};
+const wchar_t* const kStandinProducts[] = {kShellProduct,  kHoldProduct,        kOmsk1Product,   kOmsk2Product,
+                                           kKazanProduct,  kNovosibirskProduct, kFailingProduct, kCancelProduct,
+                                           kRestartKazanProduct, kRestartOmskProduct};
 
 std::wstring ServerKey() { return std::wstring(kShellClassKey) + L"\\LocalServer32"; }
 

@@ -30,6 +30,9 @@ inline constexpr wchar_t kOmsk2Product[] = L"{1E60B54E-8C37-4232-A45B-83DBBBBA65
 inline constexpr wchar_t kKazanProduct[] = L"{F5B98349-F2F2-4F6B-86D3-EBFF913D45B2}";
 inline constexpr wchar_t kNovosibirskProduct[] = L"{8B6FFB45-EBB5-49CE-8F3F-091BCAAB2D51}";
 inline constexpr wchar_t kFailingProduct[] = L"{25240E13-5EC5-43A7-A696-D2A45DCA8FDD}";
+inline constexpr wchar_t kCancelProduct[] = L"{3C0A6E1B-7F59-4D0E-9B2A-6E8F1D4C5A37}";
+inline constexpr wchar_t kRestartKazanProduct[] = L"{6D1F3A2B-8C4E-4B7A-9E05-3F2A1C8D7B64}";
+inline constexpr wchar_t kRestartOmskProduct[] = L"{C47B2E91-6A3F-4D58-B2E0-8F1D7C4A9B35}";
 
 // Captions of the 22 city boxes, in the installer city list order (IDs 311..332).
 inline constexpr const wchar_t* kCityCaptions[kCityCount] = {
