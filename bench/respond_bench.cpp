@@ -22,6 +22,7 @@
 
 #include "bench_common.h"
 #include "mapshell_control.h"
+#include "tarni/win/handles.h"
 
 namespace {
 
@@ -60,9 +61,8 @@ void SampleUntil(HWND window, Samples& into, double timeoutMs, const auto& done)
 
 void CreateHoldFile(const std::wstring& hold) {
   DeleteFileW((hold + L".entered").c_str());
-  HANDLE marker = CreateFileW(hold.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (marker == INVALID_HANDLE_VALUE) Die("cannot create the hold file");
-  CloseHandle(marker);
+  const tarni::win::UniqueHandle marker(CreateFileW(hold.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  if (!marker) Die("cannot create the hold file");
 }
 
 void Uninstall() {

@@ -83,11 +83,9 @@ void SetBases(int count) {
   const std::wstring folder = std::wstring(programFiles) + L"\\Tarni Stand-in Bases\\";
   CreateDirectoryW(folder.c_str(), nullptr);
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"bench_*.txt").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
+  if (const tarni::win::UniqueFind find{FindFirstFileW((folder + L"bench_*.txt").c_str(), &data)}) {
     do DeleteFileW((folder + data.cFileName).c_str());
-    while (FindNextFileW(find, &data));
-    FindClose(find);
+    while (FindNextFileW(find.get(), &data));
   }
   for (int i = 1; i <= count; ++i) {
     wchar_t name[32];

@@ -48,7 +48,8 @@ class TemporaryCopy {
     for (int attempt = 0; attempt < 100; ++attempt) {
       path_ = folder + L"~tarni" + std::to_wstring(GetCurrentProcessId()) + L"-" +
               std::to_wstring(InterlockedIncrement(&counter)) + L".tmp";
-      file_.reset(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      // WRITE_DAC: the Users grant is made through this handle.
+      file_.reset(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
       if (file_ || GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -77,11 +78,12 @@ class TemporaryCopy {
   DWORD error_ = 0;
 };
 
-static_assert(kFileGenericRead == FILE_GENERIC_READ && kFileGenericWrite == FILE_GENERIC_WRITE);
+static_assert(kFileGenericRead == FILE_GENERIC_READ && kFileWriteData == FILE_WRITE_DATA &&
+              kFileAppendData == FILE_APPEND_DATA);
 
 }  // namespace
 
-void CopyFileWithTime(const std::wstring& source, const std::wstring& destination) {
+DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers) {
   win::UniqueHandle in(
       CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in) Fail(CannotOpenMessage, source, GetLastError());
@@ -116,6 +118,7 @@ void CopyFileWithTime(const std::wstring& source, const std::wstring& destinatio
   FILETIME written, carried;
   if (GetFileTime(in.get(), nullptr, nullptr, &written) && ToDosPrecision(written, carried))
     SetFileTime(copy.file(), nullptr, nullptr, &carried);
+  const DWORD grantError = grantUsers ? GrantUsersReadWrite(copy.file()) : ERROR_SUCCESS;
   copy.Close();
   const DWORD attributes = GetFileAttributesW(source.c_str());
   in.reset();
@@ -128,19 +131,20 @@ void CopyFileWithTime(const std::wstring& source, const std::wstring& destinatio
   if (!MoveFileExW(copy.path().c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     Fail(CannotCreateMessage, destination, GetLastError());
   copy.Kept();
+  return grantError;
 }
 
-bool GrantUsersReadWrite(const std::wstring& path) {
+DWORD GrantUsersReadWrite(HANDLE file) {
   BYTE sidBuffer[SECURITY_MAX_SID_SIZE];
   DWORD sidSize = sizeof sidBuffer;
-  if (!CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sidBuffer, &sidSize)) return false;
+  if (!CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sidBuffer, &sidSize)) return GetLastError();
   const PSID users = sidBuffer;
 
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                            nullptr, &descriptor) != ERROR_SUCCESS)
-    return false;
+  if (const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                          nullptr, &descriptor))
+    return error;
   const std::unique_ptr<void, decltype(&LocalFree)> ownedDescriptor(descriptor, LocalFree);
 
   // What the file's own entries already allow the group.
@@ -156,7 +160,7 @@ bool GrantUsersReadWrite(const std::wstring& path) {
       if (EqualSid(&ace->SidStart, users)) allowed |= ace->Mask;
     }
   }
-  if (!NeedsUsersGrant(allowed)) return true;
+  if (!NeedsUsersGrant(allowed)) return ERROR_SUCCESS;
 
   EXPLICIT_ACCESSW grant{};
   grant.grfAccessPermissions = kUsersFileRights;
@@ -166,13 +170,11 @@ bool GrantUsersReadWrite(const std::wstring& path) {
   grant.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
   grant.Trustee.ptstrName = static_cast<LPWSTR>(users);
   PACL updated = nullptr;
-  if (SetEntriesInAclW(1, &grant, dacl, &updated) != ERROR_SUCCESS) return false;
+  if (const DWORD error = SetEntriesInAclW(1, &grant, dacl, &updated)) return error;
   const std::unique_ptr<void, decltype(&LocalFree)> ownedAcl(updated, LocalFree);
   // DACL_SECURITY_INFORMATION alone: the inherited entries stay inherited
   // and the list stays as protected or unprotected as it was.
-  std::wstring name = path;
-  return SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, updated,
-                               nullptr) == ERROR_SUCCESS;
+  return SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, updated, nullptr);
 }
 
 std::wstring DesktopFolder(HWND owner) {

@@ -20,13 +20,21 @@ class CopyError : public std::runtime_error {
 // the destination, when the source cannot be opened or read or the
 // destination cannot be created, written or replaced; the earlier
 // destination is then untouched and the temporary file removed.
-void CopyFileWithTime(const std::wstring& source, const std::wstring& destination);
+//
+// With grantUsers, the temporary file lets the local Users group read and
+// write its data (GrantUsersReadWrite) before it replaces the destination,
+// through its own handle: at no moment are rights granted on a name that
+// another program could have put something else under. A grant that fails
+// does not stop the copy; its system error code is returned (0 when it was
+// made or not asked for).
+DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers = false);
 
-// Lets the local Users group read and write the file (and nothing more),
-// keeping its inherited entries; nothing is added when an entry of the file
-// already allows that. False when the file's permissions cannot be read or
-// changed.
-bool GrantUsersReadWrite(const std::wstring& path);
+// Lets the local Users group read and write the data of the open file
+// (kUsersFileRights, and nothing more), keeping its inherited entries;
+// nothing is added when an entry of the file already allows that. The
+// handle needs READ_CONTROL and WRITE_DAC. The system error code, 0 when
+// done.
+DWORD GrantUsersReadWrite(HANDLE file);
 
 // The desktop folder as the shell names it (owner window for any UI), or
 // empty when it cannot name it.

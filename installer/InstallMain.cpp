@@ -43,6 +43,11 @@ constexpr POINT kCityCells[kInstallerCityCount] = {
 // screen's DPI.
 int S(int pixels) { return win::ScaleToScreen(pixels); }
 
+// The system's text for a failure, or nothing when the call set no error.
+std::string SystemErrorDetail(DWORD error) {
+  return error == ERROR_SUCCESS ? std::string() : win::Narrow(win::SystemErrorText(error));
+}
+
 RECT S(const RECT& r) { return {S(r.left), S(r.top), S(r.right), S(r.bottom)}; }
 
 void SetFont(HWND control, const win::Font& font) {
@@ -83,7 +88,12 @@ std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
 
   std::unique_ptr<TInstallForm> form(new TInstallForm());
   form->instance_ = instance;
-  if (!form->CreateMainWindow(wc, exStyle, kCaption.c_str(), style, left, top, width, height)) return nullptr;
+  if (!form->CreateMainWindow(wc, exStyle, kCaption.c_str(), style, left, top, width, height)) {
+    // The window could not be made at all (its creation handler reports
+    // its own failures).
+    if (!form->creationReported_) form->ReportCreationFailure(SystemErrorDetail(GetLastError()));
+    return nullptr;
+  }
   ShowWindow(form->hwnd_, SW_SHOWNORMAL);
   UpdateWindow(form->hwnd_);
   return form;
@@ -95,11 +105,7 @@ TInstallForm::~TInstallForm() {
 }
 
 void TInstallForm::BeginClosing() {
-  {
-    const std::lock_guard lock(stepMutex_);
-    closing_ = true;
-  }
-  stepChanged_.notify_all();
+  steps_.Close();
   if (closingEvent_) SetEvent(closingEvent_.get());
   if (worker_) worker_->Stop();
 }
@@ -107,8 +113,17 @@ void TInstallForm::BeginClosing() {
 LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      FormCreate();
-      return 0;
+      // A window that cannot be made whole is not shown half made: the
+      // error box, then -1 ends its creation and the program.
+      try {
+        FormCreate();
+        return 0;
+      } catch (const std::exception& error) {
+        ReportCreationFailure(error.what());
+      } catch (...) {
+        ReportCreationFailure({});
+      }
+      return -1;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;
@@ -131,7 +146,10 @@ LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_APP_SYNCHRONIZE:
-      RunSynchronizedStep(lParam);
+      // An error escaping the step is shown; one escaping that message goes
+      // on to the error boundary. The worker is released either way.
+      steps_.RunPosted(reinterpret_cast<const void*>(lParam),
+                       [&](const std::string& text) { ShowMessage(text, MessageIcon::Error); });
       return 0;
     case WM_CLOSE:
       // The worker may be in a pass: from now on it touches nothing of the
@@ -170,6 +188,7 @@ void TInstallForm::CreateControls() {
     HWND control =
         CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h,
                         hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+    if (!control) throw std::runtime_error(SystemErrorDetail(GetLastError()));
     SetFont(control, font);
     return control;
   };
@@ -240,7 +259,7 @@ void TInstallForm::CreateControls() {
 
 void TInstallForm::FormCreate() {
   closingEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  if (!closingEvent_) throw std::runtime_error(win::Narrow(win::SystemErrorText(GetLastError())));
+  if (!closingEvent_) throw std::runtime_error(SystemErrorDetail(GetLastError()));
   CreateControls();
   // The worker exists from the start and waits, idle, for its first start.
   worker_ = std::make_unique<InstallationThread>(*this);
@@ -321,10 +340,17 @@ void TInstallForm::bbSetupGPSClick() { presenter_->DeployViewer(); }
 
 // --- the presenter's view ----------------------------------------------------
 
+void TInstallForm::ReportCreationFailure(const std::string& text) {
+  creationReported_ = true;
+  // Without an owner: the half-made window is never shown.
+  MessageBoxW(nullptr, win::Widen(WindowCreationFailedMessage(text)).c_str(), kCaption.c_str(),
+              MB_OK | MB_ICONERROR);
+}
+
 void TInstallForm::ShowMessage(const std::string& utf8, MessageIcon icon) {
   if (closing()) return;
-  MessageBoxW(hwnd_, win::Widen(utf8).c_str(), kCaption.c_str(),
-              MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : 0));
+  const UINT iconStyle = icon == MessageIcon::Error ? MB_ICONERROR : icon == MessageIcon::Warning ? MB_ICONWARNING : 0;
+  MessageBoxW(hwnd_, win::Widen(utf8).c_str(), kCaption.c_str(), MB_OK | iconStyle);
   // A message box re-enables its owner when it closes; the window stays
   // without input while its thread waits for a child process.
   if (blocked_ > 0 && !closing()) EnableWindow(hwnd_, FALSE);
@@ -351,37 +377,9 @@ void TInstallForm::RestoreCursor() { SetCursor(cursorBeforeWait_); }
 // --- synchronised steps of the worker ----------------------------------------
 
 void TInstallForm::Synchronize(const std::function<void()>& step) {
-  std::unique_lock lock(stepMutex_);
-  if (closing_) return;
-  step_ = StepState::Posted;
-  if (!PostMessageW(hwnd_, WM_APP_SYNCHRONIZE, 0, reinterpret_cast<LPARAM>(&step))) {
-    step_ = StepState::None;
-    return;
-  }
-  stepChanged_.wait(lock, [&] { return step_ == StepState::Done || (closing_ && step_ == StepState::Posted); });
-  // Done, or dropped before it began: the window's thread will not touch
-  // `step` from now on (it finds no step posted).
-  step_ = StepState::None;
-}
-
-void TInstallForm::RunSynchronizedStep(LPARAM step) {
-  {
-    const std::lock_guard lock(stepMutex_);
-    // A step dropped when the window began closing: its caller is gone.
-    if (step_ != StepState::Posted || closing_) {
-      if (step_ == StepState::Posted) step_ = StepState::Done;
-      stepChanged_.notify_all();
-      return;
-    }
-    step_ = StepState::Running;
-  }
-  RunReportingErrors(*reinterpret_cast<const std::function<void()>*>(step),
-                     [&](const std::string& text) { ShowMessage(text, MessageIcon::Error); });
-  {
-    const std::lock_guard lock(stepMutex_);
-    step_ = StepState::Done;
-  }
-  stepChanged_.notify_all();
+  steps_.Run(step, [&](const void* token) {
+    return PostMessageW(hwnd_, WM_APP_SYNCHRONIZE, 0, reinterpret_cast<LPARAM>(token)) != FALSE;
+  });
 }
 
 }  // namespace tarni::installer

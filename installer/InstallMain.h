@@ -4,16 +4,14 @@
 #include <windows.h>
 
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "tarni/installer/city_list.h"
 #include "tarni/installer/presenter.h"
+#include "tarni/installer/step_handoff.h"
 #include "tarni/installer/worker.h"
 #include "tarni/win/gdi.h"
 #include "tarni/win/handles.h"
@@ -36,7 +34,7 @@ class TInstallForm : public win::Window, private InstallerView {
 
 
   // Thread-safe, for the worker.
-  bool closing() const { return closing_.load(); }
+  bool closing() const { return steps_.closed(); }
   // Set once the window begins closing; ends the worker's waits.
   HANDLE closingEvent() const { return closingEvent_.get(); }
   bool IsTicked(std::size_t index) const { return ticked_.Get(index); }
@@ -70,7 +68,8 @@ class TInstallForm : public win::Window, private InstallerView {
 
   // The window is closing: the worker stops and every wait of it ends.
   void BeginClosing();
-  void RunSynchronizedStep(LPARAM step);
+  // The window cannot be made whole: the error box, and the program ends.
+  void ReportCreationFailure(const std::string& text);
 
   void FormCreate();
   void lSelectAllClick();
@@ -93,17 +92,15 @@ class TInstallForm : public win::Window, private InstallerView {
   int blocked_ = 0;
   HCURSOR cursorBeforeWait_ = nullptr;
 
-  // The one synchronised step between the worker and the window's thread.
-  enum class StepState { None, Posted, Running, Done };
-  std::mutex stepMutex_;
-  std::condition_variable stepChanged_;
-  StepState step_ = StepState::None;
+  // The synchronised steps between the worker and the window's thread; once
+  // closed, the window is closing.
+  StepHandoff steps_;
+  bool creationReported_ = false;
 
   TickedBoxes ticked_;
   std::unique_ptr<InstallationThread> worker_;
   std::unique_ptr<WinInstallerPlatform> platform_;
   std::unique_ptr<InstallerPresenter> presenter_;
-  std::atomic<bool> closing_{false};
 };
 
 }  // namespace tarni::installer

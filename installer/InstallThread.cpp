@@ -7,42 +7,42 @@
 
 #include "InstallMain.h"
 #include "PackageRunner.h"
+#include "tarni/win/handles.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
 
-InstallationThread::InstallationThread(TInstallForm& form) : form_(form), thread_([this] { Execute(); }) {}
+InstallationThread::InstallationThread(TInstallForm& form)
+    : form_(form), thread_([this] { RunWorker(control_, *this); }) {}
 
 InstallationThread::~InstallationThread() {
   Stop();
   if (thread_.joinable()) thread_.join();
 }
 
-void InstallationThread::Execute() {
-  while (const auto entry = control_.WaitForEntry()) {
-    // An entry that fails unexpectedly is reported and skipped; the pass
-    // goes on and the worker stays usable.
-    RunReportingErrors([&] { ProcessEntry(*this, *entry); }, [&](const std::string& text) { ReportError(text); });
-  }
-}
-
 bool InstallationThread::IsTicked(std::size_t index) { return !form_.closing() && form_.IsTicked(index); }
 
 std::optional<std::string> InstallationThread::FindPackage(const char* pattern) {
+  held_.reset();
   const std::wstring folder = win::ExeFolder();
+  if (folder.empty()) return std::nullopt;  // never a search of the current folder
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + win::Widen(pattern)).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
-  FindClose(search);
-  return win::Narrow(folder + found.cFileName);
+  const win::UniqueFind search(FindFirstFileW((folder + win::Widen(pattern)).c_str(), &found));
+  if (!search) return std::nullopt;
+  // Chosen: held from now on, so that what Windows Installer reads is what
+  // the search found.
+  held_ = std::make_unique<HeldPackage>(folder + found.cFileName);
+  return win::Narrow(held_->path());
 }
 
 InstallOutcome InstallationThread::Install(const std::string& packagePath) {
+  const std::unique_ptr<HeldPackage> package = std::move(held_);
+  if (!package || win::Narrow(package->path()) != packagePath) return {};  // not the package found
   if (form_.closing()) return {ExitKind::Cancelled, {}};
   // When the window closes meanwhile, the wait ends and the installation
   // goes on as a process of its own.
-  return InstallPackage(win::Widen(packagePath), WaitStyle{nullptr, form_.closingEvent()});
+  return InstallPackage(*package, WaitStyle{nullptr, form_.closingEvent()});
 }
 
 void InstallationThread::ReportMissing(std::size_t index) {
@@ -57,6 +57,10 @@ void InstallationThread::Untick(std::size_t index) {
 }
 
 void InstallationThread::ReportFailure(std::size_t, const std::string& message) { ReportError(message); }
+
+void InstallationThread::ReportMessage(const std::string& message) {
+  form_.Synchronize([&] { form_.ShowMessage(message, MessageIcon::None); });
+}
 
 void InstallationThread::ReportError(const std::string& text) {
   form_.Synchronize([&] { form_.ShowMessage(text, MessageIcon::Error); });

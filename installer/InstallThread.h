@@ -1,12 +1,14 @@
 // InstallationThread: the worker that installs the ticked city bases one
 // after another, so that the window stays live while a package installs.
 #pragma once
+#include <memory>
 #include <thread>
 
 #include "tarni/installer/worker.h"
 
 namespace tarni::installer {
 
+class HeldPackage;
 class TInstallForm;
 
 class InstallationThread : private PassHost {
@@ -26,18 +28,19 @@ class InstallationThread : private PassHost {
   void Stop() { control_.Shutdown(); }
 
  private:
-  void Execute();
-
   bool IsTicked(std::size_t index) override;
+  // The package found is held from here until its installation has ended.
   std::optional<std::string> FindPackage(const char* pattern) override;
   InstallOutcome Install(const std::string& packagePath) override;
   void ReportMissing(std::size_t index) override;
   void Untick(std::size_t index) override;
   void ReportFailure(std::size_t index, const std::string& message) override;
-  void ReportError(const std::string& text);
+  void ReportMessage(const std::string& message) override;
+  void ReportError(const std::string& text) override;
 
   TInstallForm& form_;
   PassControl control_;
+  std::unique_ptr<HeldPackage> held_;  // the worker's own
   std::thread thread_;
 };
 

@@ -1,12 +1,16 @@
-// Package runner: msiexec by its full path, the package by its full path in
-// quotes, a fresh log per run, the exit code read.
+// Package runner: the package held open, msiexec by its full path working
+// in the system folder, the package by its full path in quotes, a fresh log
+// per run in a folder only administrators can write, the exit code read.
 #include "PackageRunner.h"
 
+#include <sddl.h>
+
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "tarni/win/handles.h"
-#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
@@ -18,12 +22,43 @@ std::wstring SystemFolder() {
   return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
 }
 
-// The temporary-files folder, ending with a backslash.
-std::wstring TempFolder() {
-  std::wstring folder = win::TempFolder();
-  if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-  return folder;
+// The local time of now as digits, to the second.
+std::string Stamp() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                now.wMinute, now.wSecond);
+  return stamp;
 }
+
+}  // namespace
+
+std::wstring NewLogFolder() {
+  wchar_t windows[MAX_PATH];
+  const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  std::wstring parent(windows, n);
+  if (parent.back() != L'\\') parent += L'\\';
+  parent += L"Temp\\";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(win::Widen(kLogFolderSecurity).c_str(), SDDL_REVISION_1,
+                                                            &descriptor, nullptr))
+    return {};
+  const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, LocalFree);
+  SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
+  const std::string stamp = Stamp();
+  // Never a folder that exists: whoever made it could have put anything
+  // in it, or could still change it.
+  for (unsigned attempt = 1; attempt <= 100; ++attempt) {
+    const std::wstring folder = parent + win::Widen(LogFolderName(stamp, attempt));
+    if (CreateDirectoryW(folder.c_str(), &security)) return folder + L"\\";
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+  }
+  return {};
+}
+
+namespace {
 
 struct LogFile {
   std::wstring path;  // empty when none could be made
@@ -32,13 +67,9 @@ struct LogFile {
 
 // Creates a new log file for this run, never taking over an existing one.
 LogFile NewLogFile(const std::wstring& packagePath) {
-  const std::wstring folder = TempFolder();
+  const std::wstring folder = LogFolder();
   if (folder.empty()) return {};
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-                now.wMinute, now.wSecond);
+  const std::string stamp = Stamp();
   const std::string package = win::Narrow(packagePath);
   for (unsigned n = 1; n < 1000; ++n) {
     const std::wstring path = folder + win::Widen(LogFileName(package, stamp, n));
@@ -85,9 +116,23 @@ Started Start(const std::wstring& application, std::wstring commandLine, const s
   return {win::UniqueHandle(info.hProcess), 0};
 }
 
-std::wstring FolderOf(const std::wstring& path) { return win::Widen(FolderPart(win::Narrow(path))); }
-
 }  // namespace
+
+HeldPackage::HeldPackage(std::wstring path) : path_(std::move(path)) {
+  // Backup semantics open a folder as well as a file; they bypass no check
+  // unless the backup privilege is enabled, which it is not.
+  file_.reset(CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file_) error_ = GetLastError();
+}
+
+std::wstring LogFolder() {
+  static std::mutex mutex;
+  static std::wstring folder;
+  const std::lock_guard lock(mutex);
+  if (folder.empty() || GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES) folder = NewLogFolder();
+  return folder;
+}
 
 bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style) {
   if (!style.blockedWindow) {
@@ -129,8 +174,13 @@ bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style) {
   }
 }
 
-InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& style) {
-  const std::wstring msiexec = SystemFolder() + L"\\msiexec.exe";
+InstallOutcome InstallPackage(const HeldPackage& package, const WaitStyle& style) {
+  if (!package.held()) return {ExitKind::Failure, RunOutcome{false, package.error(), {}}};
+  const std::wstring& packagePath = package.path();
+  const std::wstring system = SystemFolder();
+  // Never msiexec of, or working in, whatever the current folder is.
+  if (system.empty()) return {ExitKind::Failure, RunOutcome{false, ERROR_PATH_NOT_FOUND, {}}};
+  const std::wstring msiexec = system + L"\\msiexec.exe";
   bool quit = false;
   auto runOnce = [&]() -> RunOutcome {
     RunOutcome outcome;
@@ -149,8 +199,9 @@ InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& 
       if (line) WriteAnsi(logFile.file.get(), win::Widen(LogHeader(*line)));
       logFile.file.reset();
     }
-    Started child = line ? Start(msiexec, win::Widen(*line), FolderOf(packagePath))
-                         : Started{{}, ERROR_INVALID_NAME};
+    // The system folder as working folder: nothing beside the package or in
+    // the installer's own working folder is looked at.
+    Started child = line ? Start(msiexec, win::Widen(*line), system) : Started{{}, ERROR_INVALID_NAME};
     if (!child.process) {
       if (!log.empty()) DeleteFileW(log.c_str());
       outcome.code = child.error;
@@ -171,13 +222,6 @@ InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& 
   return InstallWithRetry(runOnce, [&](unsigned ms) {
     if (!quit && !WaitFor(nullptr, ms, style)) quit = true;
   });
-}
-
-bool RunProgram(const std::wstring& executablePath, const WaitStyle& style) {
-  Started child = Start(executablePath, L"\"" + executablePath + L"\"", FolderOf(executablePath));
-  if (!child.process) return false;
-  WaitFor(child.process.get(), INFINITE, style);
-  return true;
 }
 
 }  // namespace tarni::installer

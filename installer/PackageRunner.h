@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tarni/installer/package_run.h"
+#include "tarni/win/handles.h"
 
 namespace tarni::installer {
 
@@ -21,13 +22,36 @@ struct WaitStyle {
 // arrived (it is posted again), on the worker when the stop event is set.
 bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style);
 
-// Installs the package (full path) with msiexec from the system folder,
-// writing a verbose log into the temporary-files folder; retries while
-// another installation is running.
-InstallOutcome InstallPackage(const std::wstring& packagePath, const WaitStyle& style);
+// A package opened for reading with no write or delete sharing: while it
+// is held, no one can change, replace, rename or delete it, so Windows
+// Installer, which runs with the installer's rights, reads the very file
+// that was chosen. A matching folder is held as well (it is handed on like
+// a package, and fails there).
+class HeldPackage {
+ public:
+  explicit HeldPackage(std::wstring path);
+  const std::wstring& path() const { return path_; }
+  bool held() const { return static_cast<bool>(file_); }
+  // Why it could not be opened (0 when held).
+  DWORD error() const { return error_; }
 
-// Starts the program and waits until it has ended. False when it could not
-// be started.
-bool RunProgram(const std::wstring& executablePath, const WaitStyle& style);
+ private:
+  std::wstring path_;
+  win::UniqueHandle file_;
+  DWORD error_ = 0;
+};
+
+// The folder for this run's Windows Installer logs, ending with a
+// backslash: made on first use (NewLogFolder), and again should it have
+// gone; empty when it cannot be made, and then no log is written.
+std::wstring LogFolder();
+// Makes a new log folder with its own permissions (see LogFolderName).
+std::wstring NewLogFolder();
+
+// Installs the held package with msiexec from the system folder, working in
+// the system folder, writing a verbose log into LogFolder(); retries while
+// another installation is running. A package that is not held is a run that
+// could not be started, with the error of its opening.
+InstallOutcome InstallPackage(const HeldPackage& package, const WaitStyle& style);
 
 }  // namespace tarni::installer

@@ -86,12 +86,10 @@ bool StartThroughDesktopShell(const std::wstring& executable, const std::wstring
   return true;
 }
 
-StartRoute StartAsDesktopUser(const std::wstring& executable, const WaitStyle& wait) {
+bool StartAsDesktopUser(const std::wstring& executable) {
   const std::wstring folder = win::Widen(FolderPart(win::Narrow(executable)));
   bool started = false;
-  if (StartThroughDesktopShell(executable, folder, started))
-    return started ? StartRoute::DesktopShell : StartRoute::NotStarted;
-  return RunProgram(executable, wait) ? StartRoute::Direct : StartRoute::NotStarted;
+  return StartThroughDesktopShell(executable, folder, started) && started;
 }
 
 }  // namespace tarni::installer

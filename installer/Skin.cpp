@@ -4,9 +4,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
+#include "tarni/installer/rounded_shape.h"
 #include "tarni/win/gdi.h"
 
 namespace tarni::installer::skin {
@@ -57,38 +57,21 @@ COLORREF GradientAt(Gradient g, int y, int height) {
 // inside. Straight runs are filled whole; only corner pixels are blended.
 void PaintRounded(HDC dc, const RECT& r, int radius, int border, COLORREF outside, Gradient fill) {
   const int w = r.right - r.left, h = r.bottom - r.top;
-  radius = std::min({radius, w / 2, h / 2});
-  auto run = [&](int x0, int x1, int y, COLORREF c) {
-    if (x1 > x0) FillSolid(dc, RECT{r.left + x0, r.top + y, r.left + x1, r.top + y + 1}, c);
-  };
   for (int y = 0; y < h; ++y) {
     const COLORREF inner = GradientAt(fill, y, h);
-    const bool borderRow = y < border || y >= h - border;
-    if (y < radius || y >= h - radius) {
-      const double cy = y < radius ? radius : h - radius;
-      for (int x = 0; x < w; ++x) {
-        if (x == radius) {  // the straight middle of the row
-          run(radius, w - radius, y, borderRow ? kBorder : inner);
-          x = w - radius - 1;
-          continue;
-        }
-        const double cx = x < radius ? radius : w - radius;
-        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-        const double outer = std::clamp(radius - d + 0.5, 0.0, 1.0);
-        const double in = std::clamp(radius - border - d + 0.5, 0.0, 1.0);
-        // outside, border and inside, each weighted by its share of the pixel
-        auto channel = [&](int o, int b, int i) {
-          return static_cast<int>(o * (1 - outer) + b * (outer - in) + i * in + 0.5);
-        };
-        SetPixelV(dc, r.left + x, r.top + y,
-                  RGB(channel(GetRValue(outside), GetRValue(kBorder), GetRValue(inner)),
-                      channel(GetGValue(outside), GetGValue(kBorder), GetGValue(inner)),
-                      channel(GetBValue(outside), GetBValue(kBorder), GetBValue(inner))));
-      }
-    } else {
-      run(0, border, y, kBorder);
-      run(border, w - border, y, borderRow ? kBorder : inner);
-      run(w - border, w, y, kBorder);
+    const RoundedRow row = RoundedRowAt(w, h, radius, border, y);
+    for (const RoundedRun& run : row.runs)
+      FillSolid(dc, RECT{r.left + run.from, r.top + y, r.left + run.to, r.top + y + 1},
+                run.paint == RoundedPaint::Border ? kBorder : inner);
+    for (const BlendedPixel& p : row.blended) {
+      // outside, border and inside, each weighted by its share of the pixel
+      auto channel = [&](int o, int b, int i) {
+        return static_cast<int>(o * (1 - p.outer) + b * (p.outer - p.inner) + i * p.inner + 0.5);
+      };
+      SetPixelV(dc, r.left + p.x, r.top + y,
+                RGB(channel(GetRValue(outside), GetRValue(kBorder), GetRValue(inner)),
+                    channel(GetGValue(outside), GetGValue(kBorder), GetGValue(inner)),
+                    channel(GetBValue(outside), GetBValue(kBorder), GetBValue(inner))));
     }
   }
 }

@@ -20,11 +20,13 @@ std::string WinInstallerPlatform::InstallerFolder() const { return win::Narrow(w
 LookupResult WinInstallerPlatform::LookUpShell() { return installer::LookUpShell(); }
 
 InstallOutcome WinInstallerPlatform::InstallPackage(const std::string& packagePath) {
-  return installer::InstallPackage(win::Widen(packagePath), WaitStyle{window_});
+  // Held from the click until Windows Installer has ended.
+  const HeldPackage package(win::Widen(packagePath));
+  return installer::InstallPackage(package, WaitStyle{window_});
 }
 
-void WinInstallerPlatform::StartShell(const std::string& serverPath) {
-  StartAsDesktopUser(win::Widen(serverPath), WaitStyle{window_});
+bool WinInstallerPlatform::StartShell(const std::string& serverPath) {
+  return StartAsDesktopUser(win::Widen(serverPath));
 }
 
 void WinInstallerPlatform::StartCityPass() { worker_.Start(); }
@@ -35,18 +37,16 @@ void WinInstallerPlatform::CreateFolder(const std::string& path) {
   CreateDirectoryW(win::Widen(path).c_str(), nullptr);
 }
 
-std::optional<std::string> WinInstallerPlatform::CopyWithTime(const std::string& source,
-                                                              const std::string& destination) {
+CopyResult WinInstallerPlatform::CopyWithTime(const std::string& source, const std::string& destination,
+                                              bool usersMayWrite) {
+  CopyResult result;
   try {
-    CopyFileWithTime(win::Widen(source), win::Widen(destination));
+    if (const DWORD grantError = CopyFileWithTime(win::Widen(source), win::Widen(destination), usersMayWrite))
+      result.grantError = win::Narrow(win::SystemErrorText(grantError));
   } catch (const CopyError& e) {
-    return std::string(e.what());
+    result.error = e.what();
   }
-  return std::nullopt;
-}
-
-bool WinInstallerPlatform::GrantUsersReadWrite(const std::string& path) {
-  return installer::GrantUsersReadWrite(win::Widen(path));
+  return result;
 }
 
 void WinInstallerPlatform::SaveDesktopShortcut(const std::string& target) {

@@ -21,12 +21,11 @@ class WinInstallerPlatform : public InstallerPlatform {
   LookupResult LookUpShell() override;
   InstallOutcome InstallPackage(const std::string& packagePath) override;
   bool Closing() const override { return closing_(); }
-  void StartShell(const std::string& serverPath) override;
+  bool StartShell(const std::string& serverPath) override;
   void StartCityPass() override;
   void CancelCityPass() override;
   void CreateFolder(const std::string& path) override;
-  std::optional<std::string> CopyWithTime(const std::string& source, const std::string& destination) override;
-  bool GrantUsersReadWrite(const std::string& path) override;
+  CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite) override;
   void SaveDesktopShortcut(const std::string& target) override;
 
  private:

@@ -24,25 +24,32 @@ TEST(InstallDeploymentFolders, DriveColonEndsTheShellFolder) {
   EXPECT_EQ(f.viewer, "C:Plugins\\Tarni Ostrel\\");
 }
 
-// Which file is granted is the viewer button's test; here, the rights: read
-// and write data, attributes and extended attributes, read the permissions,
-// synchronise; nothing more.
-TEST(InstallUsersGrant, RightsAreReadAndWriteAlone) {
-  constexpr std::uint32_t kWriteData = 0x2, kReadData = 0x1;
-  EXPECT_EQ(kUsersFileRights & (kReadData | kWriteData), kReadData | kWriteData);
-  constexpr std::uint32_t kExecute = 0x20, kDelete = 0x10000, kWriteDac = 0x40000, kWriteOwner = 0x80000,
+// Which file is granted is the viewer button's test; here, the rights: what
+// a standard user's viewer needs to open the handoff file for reading and
+// for writing its data, write it at offset 0 and set its end
+// (FILE_WRITE_DATA), and nothing that lets a user change how the file is
+// for others.
+TEST(InstallUsersGrant, RightsAreReadingAndWritingTheDataAlone) {
+  constexpr std::uint32_t kReadData = 0x1, kWriteData = 0x2, kAppendData = 0x4, kReadEa = 0x8,
+                          kReadAttributes = 0x80, kReadControl = 0x20000, kSynchronize = 0x100000;
+  EXPECT_EQ(kUsersFileRights,
+            kReadData | kWriteData | kAppendData | kReadEa | kReadAttributes | kReadControl | kSynchronize);
+  EXPECT_EQ(0x0012008Fu, kUsersFileRights);
+  constexpr std::uint32_t kWriteEa = 0x10, kExecute = 0x20, kWriteAttributes = 0x100, kDelete = 0x10000,
+                          kWriteDac = 0x40000, kWriteOwner = 0x80000, kGenericWrite = 0x40000000,
                           kGenericAll = 0x10000000;
-  for (std::uint32_t wider : {kExecute, kDelete, kWriteDac, kWriteOwner, kGenericAll})
+  for (std::uint32_t wider :
+       {kWriteEa, kExecute, kWriteAttributes, kDelete, kWriteDac, kWriteOwner, kGenericWrite, kGenericAll})
     EXPECT_EQ(kUsersFileRights & wider, 0u) << std::hex << wider;
 }
 
 TEST(InstallUsersGrant, MadeUnlessAnEntryAlreadyAllowsReadAndWrite) {
   EXPECT_TRUE(NeedsUsersGrant(0));                                   // only inherited entries
   EXPECT_TRUE(NeedsUsersGrant(kFileGenericRead));                    // read alone
-  EXPECT_TRUE(NeedsUsersGrant(kFileGenericWrite));                   // write alone
+  EXPECT_TRUE(NeedsUsersGrant(kFileWriteData | kFileAppendData));    // write alone
   EXPECT_TRUE(NeedsUsersGrant(kUsersFileRights & ~0x2u));           // without write data
   EXPECT_FALSE(NeedsUsersGrant(kUsersFileRights));                  // the grant of an earlier deployment
-  EXPECT_FALSE(NeedsUsersGrant(kUsersFileRights | 0x10000u | 0x20u));  // a wider one is left as it is
+  EXPECT_FALSE(NeedsUsersGrant(0x001201BFu));                        // FILE_GENERIC_READ | WRITE: wider, left as it is
 }
 
 TEST(InstallShortcutPath, OneBackslashBetweenDesktopAndName) {

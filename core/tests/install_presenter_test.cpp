@@ -27,13 +27,16 @@ class Fake : public InstallerView, public InstallerPlatform {
   InstallOutcome installOutcome{ExitKind::Success, {true, 0, "C:\\Temp\\shell.log"}};
   bool closingAfterInstall = false;
   std::set<std::string> failingCopies;  // destinations
+  std::set<std::string> failingGrants;  // destinations whose grant fails
+  bool shellStarts = true;              // whether the desktop's shell starts the shell
   std::string selectAllCaption, packageName;
   bool ticked[kInstallerCityCount] = {};
   int blocked = 0;
 
   // View.
   void ShowMessage(const std::string& text, MessageIcon icon) override {
-    log.push_back((icon == MessageIcon::Error ? "error: " : "message: ") + text);
+    log.push_back((icon == MessageIcon::Error ? "error: " : icon == MessageIcon::Warning ? "warning: " : "message: ") +
+                  text);
   }
   void SetSelectAllCaption(const std::string& text) override { selectAllCaption = text; }
   void SetCityTicked(std::size_t index, bool value) override { ticked[index] = value; }
@@ -69,21 +72,20 @@ class Fake : public InstallerView, public InstallerPlatform {
     return installOutcome;
   }
   bool Closing() const override { return closing; }
-  void StartShell(const std::string& path) override {
+  bool StartShell(const std::string& path) override {
     log.push_back("start " + path + (blocked ? " (blocked)" : ""));
+    return shellStarts;
   }
   void StartCityPass() override { log.push_back("pass start"); }
   void CancelCityPass() override { log.push_back("pass cancel"); }
   void CreateFolder(const std::string& path) override { log.push_back("folder " + path); }
-  std::optional<std::string> CopyWithTime(const std::string& source,
-                                          const std::string& destination) override {
-    log.push_back("copy " + source + " -> " + destination);
-    if (failingCopies.count(destination)) return "Cannot create file \"" + destination + "\". Denied";
-    return std::nullopt;
-  }
-  bool GrantUsersReadWrite(const std::string& path) override {
-    log.push_back("grant " + path);
-    return false;  // a failed grant is not reported
+  CopyResult CopyWithTime(const std::string& source, const std::string& destination,
+                          bool usersMayWrite) override {
+    log.push_back("copy " + source + " -> " + destination + (usersMayWrite ? " (users may write)" : ""));
+    CopyResult result;
+    if (failingCopies.count(destination)) result.error = "Cannot create file \"" + destination + "\". Denied";
+    else if (failingGrants.count(destination)) result.grantError = "Access denied.";
+    return result;
   }
   void SaveDesktopShortcut(const std::string& target) override { log.push_back("shortcut " + target); }
 
@@ -108,6 +110,19 @@ TEST(InstallerShellButton, InstallsFromTheMediumThenStartsTheShellWhileBlocked) 
   presenter.InstallShell();
   EXPECT_EQ(fake.log, (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)",
                            "lookup", "start " + std::string(kServer) + " (blocked)", "unblock"}));
+}
+
+TEST(InstallerShellButton, ShellNotStartedAsTheDesktopUserIsOnlyNamed) {
+  // Never started with the installer's rights: the user is told where it is.
+  Fake fake;
+  fake.lookups = {kNotInstalled, kInstalled};
+  fake.shellStarts = false;
+  InstallerPresenter presenter(fake, fake);
+  presenter.InstallShell();
+  EXPECT_EQ(fake.log, (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)", "lookup",
+                           "start " + std::string(kServer) + " (blocked)",
+                           MessageText("Оболочка ДубльГИС установлена. Запустите её: " + std::string(kServer)),
+                           "unblock"}));
 }
 
 TEST(InstallerShellButton, ChosenPackageIsInstalledAndItsNameShown) {
@@ -149,8 +164,13 @@ TEST(InstallerShellButton, OutcomeAndLookupAfterDecideMessageAndStart) {
     ExitKind kind;
     LookupResult after;
     Log tail;  // after the installation
+    std::uint32_t code = 1603;
   } rows[] = {
       {ExitKind::Failure, kInstalled, {ErrorText(ShellFailureMessage(run)), "unblock"}},
+      // 3010 and 1641: installed, started, and the restart said once.
+      {ExitKind::Success, kInstalled, {"lookup", start, MessageText(kRestartNeededText), "unblock"}, 3010},
+      {ExitKind::Success, kInstalled, {"lookup", start, MessageText(kRestartNeededText), "unblock"}, 1641},
+      {ExitKind::Success, kInstalled, {"lookup", start, "unblock"}, 0},
       {ExitKind::Success, kWrongType, {"lookup", ErrorText(WrongTypeMessage()), "unblock"}},
       {ExitKind::Success, kNotInstalled, {"lookup", "unblock"}},
       // A cancelled or busy run may still have left a shell in place.
@@ -160,7 +180,7 @@ TEST(InstallerShellButton, OutcomeAndLookupAfterDecideMessageAndStart) {
   for (const auto& row : rows) {
     Fake fake;
     fake.lookups = {kNotInstalled, row.after};
-    fake.installOutcome = {row.kind, run};
+    fake.installOutcome = {row.kind, {true, row.code, run.logPath}};
     InstallerPresenter presenter(fake, fake);
     presenter.InstallShell();
     Log expected{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)"};
@@ -231,8 +251,7 @@ Log DeploymentLog() {
           "wait cursor",
           "copy " + source + "Markolin.dgxpi -> C:\\Program Files\\2GIS\\Plugins\\Markolin.dgxpi",
           "folder " + viewer,
-          "copy " + source + "Tarni.bin -> " + viewer + "Tarni.bin",
-          "grant " + viewer + "Tarni.bin",
+          "copy " + source + "Tarni.bin -> " + viewer + "Tarni.bin (users may write)",
           "copy " + source + "Markolin.dll -> " + viewer + "Markolin.dll",
           "copy " + source + "Lokamir.exe -> " + viewer + "Lokamir.exe",
           "copy " + source + "point_f.png -> " + viewer + "point_f.png",
@@ -255,7 +274,8 @@ TEST(InstallerViewerButton, FailedCopyStopsWithItsErrorAndNoShortcut) {
   const Log full = DeploymentLog();
   for (std::size_t i = 0; i < full.size(); ++i) {
     if (full[i].rfind("copy ", 0) != 0) continue;
-    const std::string destination = full[i].substr(full[i].find(" -> ") + 4);
+    std::string destination = full[i].substr(full[i].find(" -> ") + 4);
+    destination = destination.substr(0, destination.find(" ("));
     Fake fake;
     fake.lookups = {kInstalled};
     fake.failingCopies = {destination};
@@ -266,6 +286,37 @@ TEST(InstallerViewerButton, FailedCopyStopsWithItsErrorAndNoShortcut) {
     expected.push_back(ErrorText("Cannot create file \"" + destination + "\". Denied"));
     EXPECT_EQ(fake.log, expected) << destination;
   }
+}
+
+TEST(InstallerViewerButton, FailedGrantIsReportedOnceTheDeploymentHasEnded) {
+  const std::string handoff = std::string(kViewerFolder) + "Tarni.bin";
+  const std::string warning = "warning: " + UsersGrantFailedMessage(handoff, "Access denied.");
+  {
+    // The deployment goes on and succeeds; the grant's failure follows.
+    Fake fake;
+    fake.lookups = {kInstalled};
+    fake.failingGrants = {handoff};
+    InstallerPresenter presenter(fake, fake);
+    presenter.DeployViewer();
+    Log expected = DeploymentLog();
+    expected.push_back(warning);
+    EXPECT_EQ(fake.log, expected);
+  }
+  {
+    // A later copy fails: its error, then the grant's failure.
+    Fake fake;
+    fake.lookups = {kInstalled};
+    fake.failingGrants = {handoff};
+    fake.failingCopies = {std::string(kViewerFolder) + "Lokamir.exe"};
+    InstallerPresenter presenter(fake, fake);
+    presenter.DeployViewer();
+    ASSERT_GE(fake.log.size(), 2u);
+    EXPECT_EQ(fake.log.back(), warning);
+    EXPECT_EQ(0u, fake.log[fake.log.size() - 2].rfind("error: Cannot create file", 0)) << fake.log[fake.log.size() - 2];
+  }
+  EXPECT_EQ("Не удалось разрешить пользователям запись в файл \"C:\\T\\Tarni.bin\". Access denied.\n"
+            "Пользователи без прав администратора не смогут показать карту.",
+            UsersGrantFailedMessage("C:\\T\\Tarni.bin", "Access denied."));
 }
 
 TEST(InstallerViewerButton, NothingCopiedWithoutAShell) {

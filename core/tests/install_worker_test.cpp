@@ -1,12 +1,17 @@
 // The city base installation worker: pass states and what each entry does.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "tarni/installer/step_handoff.h"
 #include "tarni/installer/worker.h"
 
 using namespace tarni::installer;
@@ -19,9 +24,10 @@ constexpr std::size_t kOmsk = 14, kAstrakhan = 0, kTomsk = 18, kKazan = 5;
 struct FakeHost : PassHost {
   TickedBoxes boxes;
   std::map<std::string, std::string> packages;  // pattern -> path
-  std::map<std::string, ExitKind> results;      // path -> outcome
+  std::map<std::string, std::uint32_t> codes;   // path -> msiexec's exit code (default 0)
   std::vector<std::string> log;
   std::function<void(std::size_t)> duringInstall;  // what the user does meanwhile
+  std::atomic<int> messages{0};
 
   bool IsTicked(std::size_t i) override { return boxes.Get(i); }
   std::optional<std::string> FindPackage(const char* pattern) override {
@@ -33,9 +39,9 @@ struct FakeHost : PassHost {
     log.push_back("install " + path);
     if (duringInstall) duringInstall(log.size());
     InstallOutcome out;
-    out.kind = results.count(path) ? results[path] : ExitKind::Success;
     out.lastRun.started = true;
-    out.lastRun.code = out.kind == ExitKind::Failure ? 1603 : 0;
+    out.lastRun.code = codes.count(path) ? codes[path] : 0;
+    out.kind = ClassifyExitCode(out.lastRun.code);
     out.lastRun.logPath = "L";
     return out;
   }
@@ -50,6 +56,11 @@ struct FakeHost : PassHost {
   void ReportFailure(std::size_t, const std::string& message) override {
     log.push_back("failure " + message);
   }
+  void ReportMessage(const std::string& message) override {
+    log.push_back("message " + message);
+    ++messages;
+  }
+  void ReportError(const std::string& text) override { log.push_back("error " + text); }
 };
 
 void RunDueEntries(PassControl& control, PassHost& host) {
@@ -125,13 +136,43 @@ TEST(InstallPass, ListOrderWhateverTheTickOrder) {
   EXPECT_EQ(c.state(), WorkerState::Idle);
 }
 
-TEST(InstallPass, InstallsUnticksAndKeepsFailedBoxTicked) {
+// What each exit code of Windows Installer does to the city's box and
+// which message it gives.
+TEST(InstallPass, OutcomeOfEachExitCode) {
+  const struct {
+    std::uint32_t code;
+    EntryOutcome outcome;
+    bool staysTicked;
+    std::vector<std::string> log;
+  } rows[] = {
+      {0, EntryOutcome::Installed, false, {"install K.msi", "untick Казань"}},
+      {3010, EntryOutcome::RestartNeeded, false, {"install K.msi", "untick Казань"}},
+      {1641, EntryOutcome::RestartNeeded, false, {"install K.msi", "untick Казань"}},
+      // The user chose to cancel it: no message, ticked for the next pass.
+      {1602, EntryOutcome::Cancelled, true, {"install K.msi"}},
+      {1603,
+       EntryOutcome::Failed,
+       true,
+       {"install K.msi", "failure Не удалось установить базу города Казань (код 1603)\nЖурнал установки: L"}},
+  };
+  for (const auto& row : rows) {
+    FakeHost host;
+    host.packages["2GISData_Kazan*.msi"] = "K.msi";
+    host.codes["K.msi"] = row.code;
+    host.boxes.Set(kKazan, true);
+    EXPECT_EQ(row.outcome, ProcessEntry(host, kKazan)) << row.code;
+    EXPECT_EQ(row.log, host.log) << row.code;
+    EXPECT_EQ(row.staysTicked, host.boxes.Get(kKazan)) << row.code;
+  }
+}
+
+TEST(InstallPass, InstallsUnticksAndKeepsFailedAndCancelledBoxesTicked) {
   FakeHost host;
   host.packages["2GISData_Omsk*.msi"] = "D:\\m\\2GISData_Omsk-1.msi";
   host.packages["2GISData_Kazan*.msi"] = "D:\\m\\2GISData_Kazan.msi";
   host.packages["2GISData_Tomsk*.msi"] = "D:\\m\\2GISData_Tomsk.msi";
-  host.results["D:\\m\\2GISData_Kazan.msi"] = ExitKind::Failure;
-  host.results["D:\\m\\2GISData_Tomsk.msi"] = ExitKind::Cancelled;
+  host.codes["D:\\m\\2GISData_Kazan.msi"] = 1603;
+  host.codes["D:\\m\\2GISData_Tomsk.msi"] = 1602;
   for (std::size_t i : {kKazan, kOmsk, kTomsk}) host.boxes.Set(i, true);
   PassControl c;
   c.Start();
@@ -140,10 +181,94 @@ TEST(InstallPass, InstallsUnticksAndKeepsFailedBoxTicked) {
                           "install D:\\m\\2GISData_Kazan.msi",
                           "failure Не удалось установить базу города Казань (код 1603)\nЖурнал установки: L",
                           "install D:\\m\\2GISData_Omsk-1.msi", "untick Омск",
-                          "install D:\\m\\2GISData_Tomsk.msi", "untick Томск"}));
+                          "install D:\\m\\2GISData_Tomsk.msi"}));
   EXPECT_TRUE(host.boxes.Get(kKazan));  // tried again on the next pass
   EXPECT_FALSE(host.boxes.Get(kOmsk));
-  EXPECT_FALSE(host.boxes.Get(kTomsk));  // cancelled by the user: unticked, no message
+  EXPECT_TRUE(host.boxes.Get(kTomsk));  // cancelled by the user: still ticked, no message
+}
+
+// The whole worker on its own thread, as the program runs it: `during` is
+// what the user does while a package installs.
+std::vector<std::string> RunPasses(FakeHost& host, PassControl& control, int passes) {
+  std::thread worker([&] { RunWorker(control, host); });
+  for (int i = 0; i < passes; ++i) {
+    control.Start();
+    while (control.state() == WorkerState::InPass) std::this_thread::yield();
+  }
+  control.Shutdown();
+  worker.join();
+  return host.log;
+}
+
+TEST(InstallWorker, RestartIsSaidOnceWhenThePassEnds) {
+  FakeHost host;
+  host.packages["2GISData_Kazan*.msi"] = "K.msi";
+  host.packages["2GISData_Omsk*.msi"] = "O.msi";
+  host.packages["2GISData_Tomsk*.msi"] = "T.msi";
+  host.codes["K.msi"] = 3010;
+  host.codes["O.msi"] = 1641;
+  for (std::size_t i : {kKazan, kOmsk, kTomsk}) host.boxes.Set(i, true);
+  PassControl control;
+  EXPECT_EQ(RunPasses(host, control, 1),
+            (std::vector<std::string>{"install K.msi", "untick Казань", "install O.msi", "untick Омск",
+                                      "install T.msi", "untick Томск",
+                                      "message Для завершения установки необходимо перезагрузить Windows"}));
+}
+
+TEST(InstallWorker, NoRestartMessageWithoutARestartAndAgainOnlyForANewOne) {
+  FakeHost host;
+  host.packages["2GISData_Kazan*.msi"] = "K.msi";
+  host.boxes.Set(kKazan, true);
+  PassControl control;
+  RunPasses(host, control, 1);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"install K.msi", "untick Казань"}));
+
+  // The next pass: a restart again, said again once.
+  FakeHost again;
+  again.packages["2GISData_Kazan*.msi"] = "K.msi";
+  again.codes["K.msi"] = 3010;
+  again.boxes.Set(kKazan, true);
+  PassControl next;
+  EXPECT_EQ(RunPasses(again, next, 1).back(), "message Для завершения установки необходимо перезагрузить Windows");
+  EXPECT_EQ(again.log.size(), 3u);
+}
+
+TEST(InstallWorker, RestartIsSaidWhenCancelStopsThePass) {
+  FakeHost host;
+  host.packages["2GISData_Kazan*.msi"] = "K.msi";
+  host.packages["2GISData_Omsk*.msi"] = "O.msi";
+  host.codes["K.msi"] = 3010;
+  host.boxes.Set(kKazan, true);
+  host.boxes.Set(kOmsk, true);
+  PassControl control;
+  host.duringInstall = [&](std::size_t) { control.Cancel(); };
+  std::thread worker([&] { RunWorker(control, host); });
+  control.Start();
+  while (control.state() == WorkerState::InPass) std::this_thread::yield();
+  // The worker has nothing due: it says so once the entry is over.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (host.messages == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  control.Shutdown();
+  worker.join();
+  EXPECT_EQ(host.log, (std::vector<std::string>{"install K.msi", "untick Казань",
+                                                "message Для завершения установки необходимо перезагрузить Windows"}));
+  EXPECT_TRUE(host.boxes.Get(kOmsk));
+}
+
+TEST(InstallWorker, AnErrorEscapingAnEntryIsReportedAndThePassGoesOn) {
+  struct ThrowingHost : FakeHost {
+    std::optional<std::string> FindPackage(const char* pattern) override {
+      if (std::string(pattern) == "2GISData_Kazan*.msi") throw std::runtime_error("search failed");
+      return FakeHost::FindPackage(pattern);
+    }
+  } host;
+  host.packages["2GISData_Omsk*.msi"] = "O.msi";
+  host.boxes.Set(kKazan, true);
+  host.boxes.Set(kOmsk, true);
+  PassControl control;
+  EXPECT_EQ(RunPasses(host, control, 1),
+            (std::vector<std::string>{"error search failed", "install O.msi", "untick Омск"}));
+  EXPECT_TRUE(host.boxes.Get(kKazan));
 }
 
 TEST(InstallPass, TicksDuringAPassCountOnlyForEntriesNotYetReached) {
@@ -176,6 +301,7 @@ TEST(InstallPass, CancelDuringAnInstallStopsBeforeTheNextEntryAndStartResumes) {
   RunDueEntries(c, host);
   EXPECT_EQ(host.log, (std::vector<std::string>{"install K.msi", "untick Казань"}));
   EXPECT_EQ(c.state(), WorkerState::Stopped);
+  EXPECT_FALSE(c.EntryDue());
   EXPECT_TRUE(host.boxes.Get(kOmsk));
   host.duringInstall = nullptr;
   c.Start();
@@ -199,6 +325,81 @@ TEST(InstallSteps, AnErrorEscapingAStepIsReportedWithItsText) {
   RunReportingErrors([] { throw std::runtime_error("Cannot create file \"C:\\x\". Disk full."); }, report);
   RunReportingErrors([] { throw 42; }, report);
   EXPECT_EQ(reported, (std::vector<std::string>{"Cannot create file \"C:\\x\". Disk full.", "Unexpected error"}));
+  // A report that fails itself does not take the caller (a thread's body)
+  // down with it.
+  EXPECT_NO_THROW(RunReportingErrors([] { throw std::runtime_error("a"); },
+                                     [](const std::string&) { throw std::runtime_error("b"); }));
+}
+
+// The window's thread runs a posted step; the worker waits for it.
+struct Window {
+  StepHandoff handoff;
+  std::mutex mutex;
+  std::vector<const void*> queue;  // posted tokens
+  bool Post(const void* token) {
+    std::lock_guard lock(mutex);
+    queue.push_back(token);
+    return true;
+  }
+  std::optional<const void*> Take() {
+    std::lock_guard lock(mutex);
+    if (queue.empty()) return std::nullopt;
+    const void* token = queue.front();
+    queue.erase(queue.begin());
+    return token;
+  }
+  const void* WaitPosted() {
+    for (;;) {
+      if (auto token = Take()) return *token;
+      std::this_thread::yield();
+    }
+  }
+};
+
+TEST(InstallSteps, TheWorkerIsReleasedEvenWhenTheReportOfAFailedStepFails) {
+  Window window;
+  bool ran = false;
+  std::thread worker([&] {
+    window.handoff.Run([&] { ran = true; throw std::runtime_error("step failed"); },
+                       [&](const void* token) { return window.Post(token); });
+  });
+  const void* token = window.WaitPosted();
+  std::string reported;
+  // The report's own error goes on to the window's error boundary.
+  EXPECT_THROW(window.handoff.RunPosted(token,
+                                        [&](const std::string& text) {
+                                          reported = text;
+                                          throw std::runtime_error("message box failed");
+                                        }),
+               std::runtime_error);
+  worker.join();  // would hang if the step were not marked done
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(reported, "step failed");
+}
+
+TEST(InstallSteps, ClosingDropsAStepNotYetBegunAndRefusesLaterOnes) {
+  Window window;
+  bool ran = false;
+  std::thread worker([&] {
+    window.handoff.Run([&] { ran = true; }, [&](const void* token) { return window.Post(token); });
+  });
+  const void* token = window.WaitPosted();
+  window.handoff.Close();
+  worker.join();  // released without the step
+  window.handoff.RunPosted(token, [](const std::string&) {});  // arrives late: not run
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(window.handoff.closed());
+  bool posted = false;
+  window.handoff.Run([&] { ran = true; }, [&](const void*) { return posted = true; });
+  EXPECT_FALSE(posted);
+  EXPECT_FALSE(ran);
+}
+
+TEST(InstallSteps, AStepThatCannotBePostedReturnsAtOnce) {
+  StepHandoff handoff;
+  bool ran = false;
+  handoff.Run([&] { ran = true; }, [](const void*) { return false; });
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace

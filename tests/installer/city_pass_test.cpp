@@ -178,6 +178,77 @@ TEST_F(CityPassTest, FailingPackageAndMatchingFolderAreReportedAndStayTicked) {
   EXPECT_EQ(2u, Logs().size());
 }
 
+TEST_F(CityPassTest, CancelledPackageStaysTickedWithoutAMessage) {
+  PutPackage(L"cancel.msi", L"2GISData_Ufa.msi");
+  StartInstaller();
+  Tick(kUfa);
+  Tick(kChelyabinsk);  // missing: its message marks the end of the pass
+  app_.Click(kSetupBase);
+  // The user chose to cancel Уфа: no message for it, and its box stays
+  // ticked for the next pass.
+  auto box = app_.WaitMessageBox(30s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(Narrow(Missing(kChelyabinsk)), Narrow(box->text));
+  EXPECT_EQ(Icon::kNone, box->icon);
+  ASSERT_TRUE(PressOk(box->window));
+  EXPECT_TRUE(WaitUnticked(kChelyabinsk, 5s));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+  EXPECT_TRUE(Ticked(kUfa));
+  EXPECT_FALSE(ProductInstalled(kCancelProduct));
+  EXPECT_EQ(1u, Logs().size()) << "the cancelled package did not run once";
+}
+
+TEST_F(CityPassTest, PackagesAskingForARestartCountAsInstalledAndTheRestartIsSaidOnceAtTheEnd) {
+  PutPackage(L"restart-kazan.msi", L"2GISData_Kazan.msi");
+  PutPackage(L"2GISData_Novosibirsk.msi", L"2GISData_Novosibirsk.msi");
+  PutPackage(L"restart-omsk.msi", L"2GISData_Omsk.msi");
+  StartInstaller();
+  for (int city : {kKazan, kNovosibirsk, kOmsk}) Tick(city);
+  app_.Click(kSetupBase);
+  // Казань asks for a restart, Новосибирск does not, Омск asks again: all
+  // three are installed, and once the pass is over one message says it.
+  auto box = app_.WaitMessageBox(60s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ("Для завершения установки необходимо перезагрузить Windows", Narrow(box->text));
+  EXPECT_EQ(Narrow(kInstallerCaption), Narrow(box->caption));
+  for (int city : {kKazan, kNovosibirsk, kOmsk}) EXPECT_FALSE(Ticked(city)) << Narrow(kCityCaptions[city]);
+  ASSERT_TRUE(PressOk(box->window));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1500ms)) << "the restart was said more than once";
+  EXPECT_TRUE(ProductInstalled(kRestartKazanProduct));
+  EXPECT_TRUE(ProductInstalled(kNovosibirskProduct));
+  EXPECT_TRUE(ProductInstalled(kRestartOmskProduct));
+}
+
+TEST_F(CityPassTest, PackageCannotBeReplacedWhileItsInstallationRuns) {
+  PutHeldPackage(L"2GISData_Kemerovo.msi");
+  const std::wstring package = medium() + L"2GISData_Kemerovo.msi";
+  const std::wstring other = scratch() + L"other.msi";
+  CopyOrFail(PackageFile(L"failing.msi"), other);
+  StartWithHold();
+  Tick(kKemerovo);
+  app_.Click(kSetupBase);
+  ASSERT_TRUE(WaitHeld());
+
+  // While Windows Installer works on it, the package can be read but not
+  // written, replaced, renamed or deleted.
+  EXPECT_TRUE(tarni::win::UniqueHandle(CreateFileW(package.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                   OPEN_EXISTING, 0, nullptr)));
+  EXPECT_FALSE(tarni::win::UniqueHandle(CreateFileW(package.c_str(), GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, 0, nullptr)));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), GetLastError());
+  EXPECT_FALSE(MoveFileExW(other.c_str(), package.c_str(), MOVEFILE_REPLACE_EXISTING)) << "replaced";
+  EXPECT_FALSE(MoveFileW(package.c_str(), (package + L".old").c_str())) << "renamed";
+  EXPECT_FALSE(DeleteFileW(package.c_str())) << "deleted";
+  EXPECT_EQ(ReadWholeFile(PackageFile(L"hold.msi")), ReadWholeFile(package));
+
+  // Once it has ended, the medium's file is free again.
+  Release();
+  ASSERT_TRUE(WaitUnticked(kKemerovo));
+  EXPECT_TRUE(ProductInstalled(kHoldProduct));
+  EXPECT_TRUE(WaitUntil([&] { return MoveFileExW(other.c_str(), package.c_str(), MOVEFILE_REPLACE_EXISTING); }, 5s));
+}
+
 TEST_F(CityPassTest, BoxesTickedDuringPassAndSecondStartWhileInPackage) {
   PutHeldPackage(L"2GISData_Kemerovo.msi");
   PutPackage(L"2GISData_Novosibirsk.msi", L"2GISData_Novosibirsk.msi");

@@ -4,6 +4,7 @@
 
 #include <shlobj.h>
 
+#include "file_tree.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -156,6 +157,42 @@ void DeploymentTest::ExpectCreateErrorFor(const wchar_t* name, DWORD error) {
   EXPECT_TRUE(FileExists(plugins_ + L"Markolin.dgxpi"));
   EXPECT_TRUE(FileExists(viewer_ + L"Tarni.bin"));
   EXPECT_FALSE(FileExists(viewer_ + L"Lokamir.exe"));
+  EXPECT_FALSE(FileExists(Link()));
+}
+
+TEST_F(DeploymentTest, FolderThatCannotBeWrittenGivesTheCreateErrorAndLeavesNothingBehind) {
+  // The viewer folder cannot be made: a file holds its name. The descriptor
+  // is copied, then the handoff file cannot be created.
+  ASSERT_TRUE(WriteWholeFile(plugins_ + L"Tarni Ostrel", "not a folder"));
+  ASSERT_TRUE(WriteWholeFile(plugins_ + L"Markolin.dgxpi", "an earlier descriptor"));
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  auto box = app_.WaitMessageBox(10s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(Narrow(L"Cannot create file \"" + viewer_ + L"Tarni.bin\". " + SystemErrorText(ERROR_PATH_NOT_FOUND)),
+            Narrow(box->text));
+  EXPECT_EQ(Icon::kError, box->icon);
+  ASSERT_TRUE(PressOk(box->window));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a message followed the error";
+  EXPECT_EQ(ReadWholeFile(Source(L"Markolin.dgxpi")), ReadWholeFile(plugins_ + L"Markolin.dgxpi"));
+  EXPECT_EQ("not a folder", ReadWholeFile(plugins_ + L"Tarni Ostrel"));
+  EXPECT_TRUE(ItemsIn(plugins_, L"~tarni*").empty()) << "a temporary file was left behind";
+  EXPECT_FALSE(FileExists(Link()));
+}
+
+TEST_F(DeploymentTest, MissingPluginFolderGivesTheCreateErrorForTheDescriptor) {
+  const std::wstring shell = plugins_.substr(0, plugins_.size() - 8);
+  tarni::uidriver::RemoveTree(plugins_);
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  auto box = app_.WaitMessageBox(10s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(Narrow(L"Cannot create file \"" + plugins_ + L"Markolin.dgxpi\". " + SystemErrorText(ERROR_PATH_NOT_FOUND)),
+            Narrow(box->text));
+  ASSERT_TRUE(PressOk(box->window));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+  EXPECT_FALSE(FolderExists(plugins_));
+  EXPECT_TRUE(ItemsIn(shell, L"~tarni*").empty());
   EXPECT_FALSE(FileExists(Link()));
 }
 

@@ -4,6 +4,7 @@
 #include <msi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -21,8 +22,9 @@ using tarni::win::UniqueKey;
 using tarni::uidriver::RemoveTree;
 using tarni::uidriver::WindowsPath;
 
-const wchar_t* const kStandinProducts[] = {kShellProduct,       kHoldProduct,  kOmsk1Product,  kOmsk2Product,
-                                           kKazanProduct,       kNovosibirskProduct, kFailingProduct};
+const wchar_t* const kStandinProducts[] = {kShellProduct,  kHoldProduct,        kOmsk1Product,   kOmsk2Product,
+                                           kKazanProduct,  kNovosibirskProduct, kFailingProduct, kCancelProduct,
+                                           kRestartKazanProduct, kRestartOmskProduct};
 
 std::wstring ServerKey() { return std::wstring(kShellClassKey) + L"\\LocalServer32"; }
 
@@ -99,13 +101,12 @@ void MakeFolders(const std::wstring& path) {
 std::vector<std::wstring> ItemsIn(const std::wstring& folder, const std::wstring& pattern) {
   std::vector<std::wstring> items;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + pattern).c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return items;
+  const tarni::win::UniqueFind find(FindFirstFileW((folder + pattern).c_str(), &data));
+  if (!find) return items;
   do {
     const std::wstring name = data.cFileName;
     if (name != L"." && name != L"..") items.push_back(folder + name);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
+  } while (FindNextFileW(find.get(), &data));
   return items;
 }
 
@@ -113,6 +114,12 @@ std::wstring SystemFolder() {
   wchar_t path[MAX_PATH];
   const UINT n = GetSystemDirectoryW(path, MAX_PATH);
   return std::wstring(path, n) + L"\\";
+}
+
+std::wstring SystemTempFolder() {
+  wchar_t path[MAX_PATH];
+  const UINT n = GetSystemWindowsDirectoryW(path, MAX_PATH);
+  return std::wstring(path, n) + L"\\Temp\\";
 }
 
 std::wstring ProgramFilesFolder() {
@@ -321,6 +328,7 @@ void InstallerTest::SetUp() {
   MakeFolders(medium_ + L"data");
   MakeFolders(sourceFolder());
   MakeFolders(temp_);
+  logFoldersBefore_ = ItemsIn(SystemTempFolder(), L"TarniGPS-*");
   // Leftovers of an earlier run that was cut short.
   EndStandinShells();
   UninstallStandinProducts();
@@ -346,6 +354,22 @@ void InstallerTest::TearDown() {
   UninstallStandinProducts();
   registration_.reset();
   RemoveTree(scratch_);
+  for (const std::wstring& folder : NewLogFolders()) RemoveTree(folder);
+}
+
+std::vector<std::wstring> InstallerTest::NewLogFolders() const {
+  std::vector<std::wstring> folders;
+  for (const std::wstring& folder : ItemsIn(SystemTempFolder(), L"TarniGPS-*"))
+    if (std::find(logFoldersBefore_.begin(), logFoldersBefore_.end(), folder) == logFoldersBefore_.end())
+      folders.push_back(folder);
+  return folders;
+}
+
+std::vector<std::wstring> InstallerTest::Logs() const {
+  std::vector<std::wstring> logs;
+  for (const std::wstring& folder : NewLogFolders())
+    for (std::wstring& log : ItemsIn(folder + L"\\", L"*.log")) logs.push_back(std::move(log));
+  return logs;
 }
 
 void InstallerTest::MoveMedium(const std::wstring& folder) {

@@ -30,6 +30,9 @@ inline constexpr wchar_t kOmsk2Product[] = L"{1E60B54E-8C37-4232-A45B-83DBBBBA65
 inline constexpr wchar_t kKazanProduct[] = L"{F5B98349-F2F2-4F6B-86D3-EBFF913D45B2}";
 inline constexpr wchar_t kNovosibirskProduct[] = L"{8B6FFB45-EBB5-49CE-8F3F-091BCAAB2D51}";
 inline constexpr wchar_t kFailingProduct[] = L"{25240E13-5EC5-43A7-A696-D2A45DCA8FDD}";
+inline constexpr wchar_t kCancelProduct[] = L"{3C0A6E1B-7F59-4D0E-9B2A-6E8F1D4C5A37}";
+inline constexpr wchar_t kRestartKazanProduct[] = L"{6D1F3A2B-8C4E-4B7A-9E05-3F2A1C8D7B64}";
+inline constexpr wchar_t kRestartOmskProduct[] = L"{C47B2E91-6A3F-4D58-B2E0-8F1D7C4A9B35}";
 
 // Captions of the 22 city boxes, in the installer city list order (IDs 311..332).
 inline constexpr const wchar_t* kCityCaptions[kCityCount] = {
@@ -40,6 +43,9 @@ inline constexpr const wchar_t* kCityCaptions[kCityCount] = {
 inline constexpr int CityBox(int index) { return kFirstCityBox + index; }
 enum City : int { kAstrakhan = 0, kBarnaul = 1, kKazan = 5, kKemerovo = 6, kNovosibirsk = 12, kOmsk = 14,
                   kPerm = 15, kTomsk = 18, kUfa = 20, kChelyabinsk = 21 };
+
+// "%SystemRoot%\Temp\", where the installer makes its log folders.
+std::wstring SystemTempFolder();
 
 // Paths of this build, in Windows form.
 std::wstring InstallerExe();
@@ -166,8 +172,11 @@ class InstallerTest : public ::testing::Test {
   // Expects one message box of the program with `text` and its caption, and
   // presses OK.
   void ExpectMessage(const std::wstring& text, std::chrono::milliseconds timeout = std::chrono::seconds(30));
-  // The Windows Installer logs written into the program's TEMP.
-  std::vector<std::wstring> Logs() const { return ItemsIn(temp_, L"*.log"); }
+  // The Windows Installer logs written since the test began (in log
+  // folders "%SystemRoot%\Temp\TarniGPS-*" made meanwhile).
+  std::vector<std::wstring> Logs() const;
+  // Log folders made since the test began.
+  std::vector<std::wstring> NewLogFolders() const;
 
   InstallerApp app_;
   std::optional<ShellClassRegistration> registration_;
@@ -177,6 +186,7 @@ class InstallerTest : public ::testing::Test {
   std::wstring scratch_;
   std::wstring medium_;
   std::wstring temp_;
+  std::vector<std::wstring> logFoldersBefore_;
 };
 
 // The message box text's first line, and the rest.

@@ -2,6 +2,7 @@
 // starting it once afterwards, and a package that fails.
 #include "installer_fixture.h"
 
+#include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
 namespace tarni::test {
@@ -82,34 +83,43 @@ TEST_F(InstallerTest, InstalledShellIsStartedOnceByTheDesktopShellAndNotWaitedFo
   EndStandinShells();
 }
 
-TEST_F(InstallerTest, WithoutDesktopShellTheInstalledShellIsStartedOnceAndWaitedFor) {
+TEST_F(InstallerTest, WithoutDesktopShellTheInstalledShellIsNamedNotStarted) {
+  // The installer runs as an administrator: a shell started by it would run
+  // with those rights. Where no desktop shell can start it as the desktop's
+  // user, the user is told where it is instead.
   const DesktopShellWithheld withheld;
   PutShellPackage();
   StartInstaller();
   app_.Click(kSetupGISCore);
-  ASSERT_TRUE(WaitUntil([] { return ShellRecord().size() >= 2; }, 30s)) << "the shell was not started";
+  ExpectMessage(L"Оболочка ДубльГИС установлена. Запустите её: " + InstalledShellFolder() + L"StandinShell.exe");
   EXPECT_TRUE(ProductInstalled(kShellProduct));
   ExpectOneLogOfTheDefaultPackage(Logs());
-
-  // The window keeps answering (no "not responding" ghost) but takes no
-  // input while the shell runs.
-  DWORD_PTR ignored = 0;
-  EXPECT_TRUE(SendMessageTimeoutW(app_.window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &ignored))
-      << "the window stopped answering while the shell ran";
-  app_.MouseClick(kSetupGISCore);
-  EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "the window reacted while the shell was running";
-
-  // Once the shell ends, the handler has returned and nothing was left over.
-  HWND shell = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (shell = FindWindowW(L"TarniStandinShell", nullptr)) != nullptr; }, 10s));
-  PostMessageW(shell, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(WaitUntil([] { return ShellRecord().size() == 3; }, 10s));
-  EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a click given while the shell ran was acted on afterwards";
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s));
+  EXPECT_TRUE(ShellRecord().empty()) << "the shell was started";
+  EXPECT_EQ(nullptr, FindWindowW(L"TarniStandinShell", nullptr));
+  // The window takes input again.
   app_.Click(kSetupGISCore);
   ExpectMessage(L"Оболочка уже установлена");
-  ExpectStartedOnceInItsFolder(ShellRecord());
-  EXPECT_EQ(3u, ShellRecord().size()) << "the shell was started again";
-  EXPECT_EQ(1u, Logs().size());
+}
+
+TEST_F(InstallerTest, ShellPackageCannotBeReplacedWhileItsInstallationRuns) {
+  // The slow package in the shell package's place (it installs no shell).
+  PutShellPackage(L"hold.msi");
+  const std::wstring package = medium() + L"data\\" + kShellPackageName;
+  holdFile_ = scratch() + L"hold";
+  ASSERT_TRUE(WriteWholeFile(holdFile_, "hold"));
+  StartInstaller({{L"TARNI_HOLD_FILE", holdFile_}});
+  app_.Click(kSetupGISCore);
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(holdFile_ + L".entered"); }, 30s));
+  EXPECT_FALSE(tarni::win::UniqueHandle(CreateFileW(package.c_str(), GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, 0, nullptr)));
+  EXPECT_FALSE(MoveFileW(package.c_str(), (package + L".old").c_str())) << "renamed";
+  EXPECT_FALSE(DeleteFileW(package.c_str())) << "deleted";
+  DeleteFileW(holdFile_.c_str());
+  ASSERT_TRUE(WaitUntil([] { return ProductInstalled(kHoldProduct); }, 30s));
+  EXPECT_TRUE(WaitUntil([&] { return DeleteFileW(package.c_str()) != FALSE; }, 5s)) << "still held afterwards";
+  EXPECT_TRUE(app_.NoMessageBoxFor(500ms));
 }
 
 TEST_F(InstallerTest, FailingShellPackageIsReportedWithItsCodeAndLog) {

@@ -1,11 +1,14 @@
 // The installer's Windows-layer routines called directly in the test's own
-// process: the grant on the handoff file, the registry key the shell lookup
-// opens, and how the installed shell is started.
+// process: the registry key the shell lookup opens; the copy, its grant on
+// the handoff file and the kernel handle owners; where packages run and log;
+// how the installed shell is started.
 #include <thread>
 
+#include "Deployment.h"
+#include "PackageRunner.h"
 #include "ShellLookup.h"
 #include "ShellStart.h"
-#include "Deployment.h"
+#include "call_log.h"
 #include "installer_fixture.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
@@ -15,7 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using tarni::win::Narrow;
+using tarni::win::SystemErrorText;
 using tarni::win::UniqueKey;
+using tarni::win::Widen;
 namespace installer = tarni::installer;
 
 // The key's full name in the registry's own namespace
@@ -64,20 +69,173 @@ TEST_F(InstallerSystemTest, TheLookupOpensTheMachinesClassesAndIgnoresTheUsers) 
   }
 }
 
-TEST_F(InstallerSystemTest, UsersGrantOnTheHandoffFileIsAcceptedAndRepeatable) {
-  // Wine keeps no file permissions: what shows here is that the calls are
-  // accepted, on a Cyrillic path, again over an earlier grant, and that the
-  // file is left as it was; the permissions themselves need a real Windows.
+// The call log's lines that name `text` (a folder, a file).
+std::vector<std::string> LinesNaming(const CallLog& log, const std::wstring& text) {
+  std::vector<std::string> found;
+  std::string wanted = Narrow(text);
+  for (const std::string& line : log.Lines())
+    if (line.find(wanted) != std::string::npos) found.push_back(line);
+  return found;
+}
+
+// Names of the temporary copies left in a folder.
+std::vector<std::wstring> TemporaryCopies(const std::wstring& folder) { return ItemsIn(folder, L"~tarni*"); }
+
+TEST_F(InstallerSystemTest, HandoffFileIsGrantedThroughTheTemporaryCopysHandleBeforeItReplacesTheFile) {
+  // Wine keeps no file permissions: the calls show what is asked for, and
+  // in which order.
   const std::wstring folder = scratch() + L"Плагины\\";
   MakeFolders(folder);
-  const std::wstring file = folder + L"Tarni.bin";
+  const std::wstring source = scratch() + L"Tarni.bin", file = folder + L"Tarni.bin";
   const std::string content("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10", 16);
-  ASSERT_TRUE(WriteWholeFile(file, content));
-  EXPECT_TRUE(installer::GrantUsersReadWrite(file));
-  EXPECT_TRUE(installer::GrantUsersReadWrite(file));
+  ASSERT_TRUE(WriteWholeFile(source, content));
+  ASSERT_TRUE(WriteWholeFile(file, "an earlier copy"));
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  EXPECT_EQ(0u, installer::CopyFileWithTime(source, file, true));
+  const std::vector<std::string> calls = LinesNaming(log, folder);
   EXPECT_EQ(content, ReadWholeFile(file));
-  EXPECT_EQ(std::vector<std::wstring>{file}, ItemsIn(folder, L"*.*"));
-  EXPECT_FALSE(installer::GrantUsersReadWrite(folder + L"Missing.bin"));
+  EXPECT_TRUE(TemporaryCopies(folder).empty());
+
+  ASSERT_EQ(6u, calls.size()) << ::testing::PrintToString(calls);
+  // The existing file is probed for being replaceable; then the copy is
+  // made new beside it with the right to change its permissions, granted
+  // through its handle, closed, and only then put in the file's place. No
+  // permission is set by name.
+  EXPECT_EQ(0u, calls[0].rfind("CreateFileW " + Narrow(file) + " ", 0)) << calls[0];
+  EXPECT_EQ("CloseHandle #" + Narrow(file), calls[1]);
+  const std::string created = calls[2];
+  ASSERT_EQ(0u, created.rfind("CreateFileW " + Narrow(folder) + "~tarni", 0)) << created;
+  const std::string temporary = created.substr(12, created.find(' ', 12) - 12);
+  EXPECT_NE(std::string::npos, created.find(" access=0xc0040000 share=0x0 disposition=1 -> #")) << created;
+  ASSERT_EQ(0u, calls[3].rfind("SetSecurityInfo #" + temporary + " info=0x4 ", 0)) << calls[3];
+  // Users get one entry of the file's own: reading and writing the data.
+  const std::string entries = calls[3].substr(calls[3].find("info=0x4") + 8) + " ";
+  const size_t users = entries.find(" S-1-5-32-545:");
+  ASSERT_NE(std::string::npos, users) << entries;
+  EXPECT_EQ(" S-1-5-32-545:0x12008f ", entries.substr(users, 23)) << entries;
+  EXPECT_EQ(std::string::npos, entries.find(" S-1-5-32-545:", users + 1)) << entries;
+  EXPECT_EQ("CloseHandle #" + temporary, calls[4]);
+  EXPECT_EQ("MoveFileExW " + temporary + " -> " + Narrow(file), calls[5]);
+  for (const std::string& line : log.Lines()) EXPECT_EQ(std::string::npos, line.find("SetNamedSecurityInfoW")) << line;
+
+  // Without the grant asked for, no permission is touched.
+  EXPECT_EQ(0u, installer::CopyFileWithTime(source, folder + L"Markolin.dll"));
+  const std::vector<std::string> plain = LinesNaming(log, folder + L"Markolin.dll");
+  EXPECT_FALSE(plain.empty());
+  for (const std::string& line : plain) EXPECT_EQ(std::string::npos, line.find("SecurityInfo")) << line;
+}
+
+TEST_F(InstallerSystemTest, AFailedGrantIsReturnedAndTheCopyStillReplacesTheFile) {
+  const std::wstring folder = scratch() + L"Tarni Ostrel\\";
+  MakeFolders(folder);
+  const std::wstring source = scratch() + L"Tarni.bin", file = folder + L"Tarni.bin";
+  ASSERT_TRUE(WriteWholeFile(source, std::string(16, '\x42')));
+  ASSERT_TRUE(WriteWholeFile(file, "an earlier copy"));
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  log.FailSetSecurityInfo(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), installer::CopyFileWithTime(source, file, true));
+  EXPECT_EQ(std::string(16, '\x42'), ReadWholeFile(file));
+  EXPECT_TRUE(TemporaryCopies(folder).empty());
+}
+
+TEST_F(InstallerSystemTest, CopyIntoAMissingFolderIsTheCreateErrorAndLeavesNothing) {
+  const std::wstring source = scratch() + L"Markolin.dll";
+  ASSERT_TRUE(WriteWholeFile(source, "MZ"));
+  const std::wstring missing = scratch() + L"Нет такой\\Markolin.dll";
+  try {
+    installer::CopyFileWithTime(source, missing);
+    ADD_FAILURE() << "no error";
+  } catch (const installer::CopyError& error) {
+    EXPECT_EQ("Cannot create file \"" + Narrow(missing) + "\". " + Narrow(SystemErrorText(ERROR_PATH_NOT_FOUND)),
+              error.what());
+  }
+  EXPECT_FALSE(FolderExists(scratch() + L"Нет такой"));
+  EXPECT_TRUE(TemporaryCopies(scratch()).empty());
+}
+
+// Failure values of creation calls never pass for handles: an owner made
+// from one is empty, and hands out null.
+TEST_F(InstallerSystemTest, KernelHandleOwnersNeverHoldAFailureValue) {
+  const tarni::win::UniqueHandle direct(INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(direct);
+  EXPECT_EQ(nullptr, direct.get());
+
+  tarni::win::UniqueHandle file(CreateFileW((scratch() + L"Нет такой\\x.bin").c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, 0, nullptr));
+  EXPECT_FALSE(file);
+  EXPECT_EQ(nullptr, file.get());
+  EXPECT_EQ(nullptr, file.release());
+
+  tarni::win::UniqueHandle written;
+  *written.put() = INVALID_HANDLE_VALUE;  // what an out-parameter may receive
+  EXPECT_FALSE(written);
+  EXPECT_EQ(nullptr, written.get());
+
+  WIN32_FIND_DATAW data;
+  const tarni::win::UniqueFind search(FindFirstFileW((scratch() + L"Нет такой\\*").c_str(), &data));
+  EXPECT_FALSE(search);
+  EXPECT_EQ(nullptr, search.get());
+
+  // A real handle moves with its owner and is closed once.
+  tarni::win::UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event);
+  const HANDLE raw = event.get();
+  tarni::win::UniqueHandle moved(std::move(event));
+  EXPECT_FALSE(event);
+  EXPECT_EQ(raw, moved.get());
+}
+
+TEST_F(InstallerSystemTest, LogFolderIsMadeNewWithPermissionsOnlyAdministratorsMayWrite) {
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  const std::wstring folder = installer::NewLogFolder();
+  ASSERT_FALSE(folder.empty());
+  wchar_t windows[MAX_PATH];
+  const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring parent = std::wstring(windows, n) + L"\\Temp\\TarniGPS-";
+  EXPECT_EQ(0, _wcsnicmp(parent.c_str(), folder.c_str(), parent.size())) << Narrow(folder);
+  const std::vector<std::string> calls = LinesNaming(log, folder.substr(0, folder.size() - 1));
+  ASSERT_EQ(1u, calls.size()) << ::testing::PrintToString(log.Lines());
+  // Not inherited; full control for SYSTEM and Administrators; Users and
+  // whoever owns it (OWNER RIGHTS) read only.
+  EXPECT_EQ("CreateDirectoryW " + Narrow(folder.substr(0, folder.size() - 1)) +
+                " protected S-1-5-18:0x1f01ff S-1-5-32-544:0x1f01ff S-1-5-32-545:0x1200a9 S-1-3-4:0x1200a9",
+            calls[0]);
+  // Another folder is made each time: an existing one is never taken.
+  const std::wstring second = installer::NewLogFolder();
+  EXPECT_NE(folder, second);
+  RemoveDirectoryW(folder.c_str());
+  RemoveDirectoryW(second.c_str());
+}
+
+TEST_F(InstallerSystemTest, PackageRunsInTheSystemFolderWithItsLogInTheLogFolder) {
+  const std::wstring package = scratch() + L"2GISData_Novosibirsk.msi";
+  CopyOrFail(PackageFile(L"2GISData_Novosibirsk.msi"), package);
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  const installer::HeldPackage held(package);
+  ASSERT_TRUE(held.held());
+  const installer::InstallOutcome outcome = installer::InstallPackage(held, installer::WaitStyle{});
+  EXPECT_EQ(installer::ExitKind::Success, outcome.kind) << outcome.lastRun.code;
+  EXPECT_TRUE(ProductInstalled(kNovosibirskProduct));
+
+  std::vector<std::string> runs;
+  for (const std::string& line : log.Lines())
+    if (line.rfind("CreateProcessW ", 0) == 0) runs.push_back(line);
+  ASSERT_EQ(1u, runs.size()) << ::testing::PrintToString(log.Lines());
+  const std::string system = Narrow(SystemFolder());
+  const std::string logFile = outcome.lastRun.logPath;
+  EXPECT_EQ(0u, logFile.rfind(Narrow(installer::LogFolder()), 0)) << logFile;
+  EXPECT_EQ("CreateProcessW " + system + "msiexec.exe | \"" + system + "msiexec.exe\" /i \"" + Narrow(package) +
+                "\" /l*v+ \"" + logFile + "\" | " + system.substr(0, system.size() - 1),
+            runs[0]);
+  // The package was held open for reading, with reading alone shared.
+  const std::vector<std::string> opens = LinesNaming(log, package);
+  ASSERT_FALSE(opens.empty());
+  EXPECT_NE(std::string::npos, opens[0].find("access=0x80000000 share=0x1 disposition=3")) << opens[0];
+  EXPECT_NE(std::string::npos, ReadWholeFile(Widen(logFile)).find("2GISData_Novosibirsk.msi"));
 }
 
 // Lines of the stand-in shell's record beside `exe`.
@@ -90,7 +248,7 @@ TEST_F(InstallerSystemTest, ShellStartedOnceThroughTheDesktopShellInItsFolder) {
   const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
   const tarni::win::ComApartment apartment;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(installer::StartRoute::DesktopShell, installer::StartAsDesktopUser(exe, installer::WaitStyle{}));
+  EXPECT_TRUE(installer::StartAsDesktopUser(exe));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the start was waited for";
   ASSERT_TRUE(WaitUntil([&] { return RecordOf(exe).size() >= 2; }, 15s)) << "the shell was not started";
   std::this_thread::sleep_for(500ms);
@@ -100,7 +258,7 @@ TEST_F(InstallerSystemTest, ShellStartedOnceThroughTheDesktopShellInItsFolder) {
   EXPECT_EQ(FolderLine(folder), WithoutTrailingBackslash(record[1]));
 }
 
-TEST_F(InstallerSystemTest, WithoutADesktopShellTheShellIsStartedDirectlyOnceAndWaitedFor) {
+TEST_F(InstallerSystemTest, WithoutADesktopShellTheShellIsNotStartedWithThisProcesssRights) {
   const std::wstring exe = MakeFakeShell();
   const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\') + 1);
   const DesktopShellWithheld withheld;
@@ -108,17 +266,12 @@ TEST_F(InstallerSystemTest, WithoutADesktopShellTheShellIsStartedDirectlyOnceAnd
   bool started = true;
   EXPECT_FALSE(installer::StartThroughDesktopShell(exe, folder, started));
   EXPECT_FALSE(started);
-  EXPECT_TRUE(RecordOf(exe).empty());
-
-  // The stand-in ends by itself after a second: the start returns after it.
-  SetEnvironmentVariableW(L"TARNI_STANDIN_SHELL_MS", L"1000");
-  EXPECT_EQ(installer::StartRoute::Direct, installer::StartAsDesktopUser(exe, installer::WaitStyle{}));
-  SetEnvironmentVariableW(L"TARNI_STANDIN_SHELL_MS", nullptr);
-  const auto record = RecordOf(exe);
-  ASSERT_EQ(3u, record.size()) << "not started once, or not waited for";
-  EXPECT_NE(std::string::npos, record[0].find(Narrow(exe))) << record[0];
-  EXPECT_EQ(FolderLine(folder), WithoutTrailingBackslash(record[1]));
-  EXPECT_EQ("end", record[2]);
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  EXPECT_FALSE(installer::StartAsDesktopUser(exe));
+  for (const std::string& line : log.Lines()) EXPECT_EQ(std::string::npos, line.find("CreateProcessW")) << line;
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(RecordOf(exe).empty()) << "the shell was started";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The installer window as the user meets it: the window contract, the city
-// boxes and the select-all label.
+// boxes and the select-all label; and a window that cannot be made.
+#include "build_path.h"
 #include "installer_fixture.h"
 
 #include "tarni/win/text.h"
@@ -70,6 +71,55 @@ TEST_F(InstallerWindowTest, SelectAllOverBoxesAllTickedByHandKeepsThemTicked) {
   ClickSelectAll();
   EXPECT_EQ("Выбрать все города", Narrow(app_.Text(kSelectAll)));
   EXPECT_EQ(0, TickedCount());
+}
+
+// While it lives, the system refuses to make the child window with the
+// given control ID in a program started with TARNI_REFUSE_CONTROL naming it
+// (faults/refuse_control.c, set as a global hook).
+class RefusedControl {
+ public:
+  RefusedControl() {
+    library_ = LoadLibraryW(tarni::uidriver::WindowsPath(TARNI_REFUSE_CONTROL_DLL).c_str());
+    if (!library_) return;
+    auto proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(library_, "RefuseControl")));
+    if (proc) hook_ = SetWindowsHookExW(WH_CBT, proc, library_, 0);
+  }
+  ~RefusedControl() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    if (library_) FreeLibrary(library_);
+  }
+  RefusedControl(const RefusedControl&) = delete;
+  RefusedControl& operator=(const RefusedControl&) = delete;
+  explicit operator bool() const { return hook_ != nullptr; }
+
+ private:
+  HMODULE library_ = nullptr;
+  HHOOK hook_ = nullptr;
+};
+
+TEST_F(InstallerWindowTest, AWindowThatCannotBeMadeEndsTheProgramWithTheErrorBox) {
+  const RefusedControl refused;
+  ASSERT_TRUE(refused) << "the hook could not be set, error " << GetLastError();
+  tarni::uidriver::LaunchOptions options;
+  options.workingFolder = scratch();
+  // The last button of the window: everything before it was made.
+  options.environment = {{L"TARNI_REFUSE_CONTROL", std::to_wstring(kSetupGPS)}};
+  tarni::uidriver::Process installer = tarni::uidriver::Launch(medium() + L"Installer.exe", options);
+  ASSERT_TRUE(installer);
+
+  const MessageBoxInfo box = tarni::uidriver::WaitForMessageBox(installer.id(), 20000);
+  ASSERT_TRUE(box) << "no error box";
+  EXPECT_EQ("Не удалось создать окно программы установки.", Narrow(FirstLine(box.text))) << Narrow(box.text);
+  EXPECT_EQ(Narrow(kInstallerCaption), Narrow(box.caption));
+  EXPECT_EQ(Icon::kError, box.icon);
+  // No half-made window is ever shown.
+  for (HWND window : tarni::uidriver::TopLevelWindows(installer.id()))
+    EXPECT_FALSE(IsWindowVisible(window) && tarni::uidriver::ClassName(window) == L"TInstallForm");
+  ASSERT_TRUE(PressOk(box.window));
+  const auto code = installer.WaitForExit(10000);
+  ASSERT_TRUE(code) << "the program did not end";
+  EXPECT_NE(0u, *code);
+  EXPECT_NE(static_cast<DWORD>(STATUS_ACCESS_VIOLATION), *code) << "it crashed";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "build_path.h"
 #include "recorders_control.h"
+#include "tarni/win/handles.h"
 
 namespace rec = tarni::recorders;
 
@@ -25,9 +26,7 @@ class RecorderTest : public ::testing::Test {
     recorder_ = rec::Place(tarni::uidriver::WindowsPath(TARNI_RECORDER_EXE), folder_, L"browser-recorder.exe");
     ASSERT_FALSE(recorder_.empty());
     file_ = folder_ + L"Tarni.kml";
-    HANDLE h = CreateFileW(file_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    CloseHandle(h);
+    ASSERT_TRUE(tarni::win::UniqueHandle(CreateFileW(file_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr)));
   }
   void TearDown() override {
     handlers_.Restore();

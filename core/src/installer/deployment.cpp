@@ -59,4 +59,9 @@ std::string CannotWriteMessage(std::string_view path, std::string_view systemTex
   return FileErrorMessage("write", path, systemText);
 }
 
+std::string UsersGrantFailedMessage(std::string_view path, std::string_view systemText) {
+  return "Не удалось разрешить пользователям запись в файл \"" + std::string(path) + "\". " +
+         std::string(systemText) + "\nПользователи без прав администратора не смогут показать карту.";
+}
+
 }  // namespace tarni::installer

@@ -46,6 +46,10 @@ std::string LogFileName(std::string_view packagePath, std::string_view stamp, un
   return name + "." + std::string(stamp) + "-" + std::to_string(n) + ".log";
 }
 
+std::string LogFolderName(std::string_view stamp, unsigned n) {
+  return "TarniGPS-" + std::string(stamp) + "-" + std::to_string(n);
+}
+
 std::string LogHeader(std::string_view commandLine) {
   return "=== Installer: " + std::string(commandLine) + " ===\r\n";
 }
@@ -63,6 +67,10 @@ ExitKind ClassifyExitCode(std::uint32_t code) {
     default:
       return ExitKind::Failure;
   }
+}
+
+bool NeedsRestart(const InstallOutcome& outcome) {
+  return outcome.kind == ExitKind::Success && (outcome.lastRun.code == 3010 || outcome.lastRun.code == 1641);
 }
 
 InstallOutcome InstallWithRetry(const std::function<RunOutcome()>& run,

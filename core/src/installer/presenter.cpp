@@ -23,6 +23,16 @@ class ViewScope {
 
 }  // namespace
 
+std::string WindowCreationFailedMessage(const std::string& reason) {
+  std::string text = "Не удалось создать окно программы установки.";
+  if (!reason.empty()) text += "\n" + reason;
+  return text;
+}
+
+std::string ShellInstalledMessage(const std::string& serverPath) {
+  return "Оболочка ДубльГИС установлена. Запустите её: " + serverPath;
+}
+
 std::vector<DeploymentAction> DeploymentPlan(const DeploymentFolders& folders) {
   std::vector<DeploymentAction> plan;
   bool viewerFolderMade = false;
@@ -84,7 +94,9 @@ void InstallerPresenter::InstallShell() {
 
   const LookupResult after = platform_.LookUpShell();
   if (ReportedWrongType(after)) return;
-  if (after.outcome == LookupOutcome::Installed) platform_.StartShell(after.serverPath);
+  if (after.outcome == LookupOutcome::Installed && !platform_.StartShell(after.serverPath))
+    view_.ShowMessage(ShellInstalledMessage(after.serverPath), MessageIcon::None);
+  if (NeedsRestart(installed)) view_.ShowMessage(kRestartNeededText, MessageIcon::None);
 }
 
 void InstallerPresenter::InstallCities() {
@@ -95,17 +107,16 @@ void InstallerPresenter::InstallCities() {
 
 void InstallerPresenter::CancelCities() { platform_.CancelCityPass(); }
 
-std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolders& folders) {
+std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolders& folders,
+                                                          std::vector<std::string>& grantFailures) {
   for (const DeploymentAction& action : DeploymentPlan(folders)) {
     if (action.kind == DeploymentAction::Kind::CreateFolder) {
       platform_.CreateFolder(action.destination);
       continue;
     }
-    if (std::optional<std::string> error = platform_.CopyWithTime(action.source, action.destination))
-      return error;
-    // Not reported when it fails, like the time and the attributes: the
-    // copy itself is in place.
-    if (action.usersMayWrite) platform_.GrantUsersReadWrite(action.destination);
+    CopyResult copied = platform_.CopyWithTime(action.source, action.destination, action.usersMayWrite);
+    if (copied.error) return copied.error;
+    if (copied.grantError) grantFailures.push_back(UsersGrantFailedMessage(action.destination, *copied.grantError));
   }
   platform_.SaveDesktopShortcut(folders.viewer + kViewerExecutable);
   return std::nullopt;
@@ -117,13 +128,19 @@ void InstallerPresenter::DeployViewer() {
 
   const DeploymentFolders folders = MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
   std::optional<std::string> error;
+  std::vector<std::string> grantFailures;
   {
     // The cursor is back before any message.
     const ViewScope wait(view_, &InstallerView::ShowWaitCursor, &InstallerView::RestoreCursor);
-    error = CopyViewer(folders);
+    error = CopyViewer(folders, grantFailures);
   }
-  if (error) return view_.ShowMessage(*error, MessageIcon::Error);
-  view_.ShowMessage(kViewerDeployedText, MessageIcon::None);
+  if (error)
+    view_.ShowMessage(*error, MessageIcon::Error);
+  else
+    view_.ShowMessage(kViewerDeployedText, MessageIcon::None);
+  // Once the deployment has ended: the handoff file is in place, but
+  // standard users' viewers cannot write it.
+  for (const std::string& failure : grantFailures) view_.ShowMessage(failure, MessageIcon::Warning);
 }
 
 }  // namespace tarni::installer

@@ -41,6 +41,11 @@ std::optional<std::size_t> PassControl::TakeEntry() {
   return TakeEntryLocked();
 }
 
+bool PassControl::EntryDue() const {
+  std::lock_guard lock(mutex_);
+  return state_ == WorkerState::InPass && next_ < kInstallerCityCount;
+}
+
 std::optional<std::size_t> PassControl::WaitForEntry() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -72,22 +77,47 @@ void RunReportingErrors(const std::function<void()>& step, const std::function<v
   } catch (...) {
     error = "Unexpected error";
   }
-  report(error);
+  try {
+    report(error);
+  } catch (...) {
+  }
 }
 
-void ProcessEntry(PassHost& host, std::size_t index) {
-  if (!host.IsTicked(index)) return;
+EntryOutcome ProcessEntry(PassHost& host, std::size_t index) {
+  if (!host.IsTicked(index)) return EntryOutcome::NotTicked;
   const InstallerCity& city = InstallerCities().at(index);
   const std::optional<std::string> package = host.FindPackage(city.pattern);
   if (!package) {
     host.ReportMissing(index);
-    return;
+    return EntryOutcome::Missing;
   }
   const InstallOutcome outcome = host.Install(*package);
-  if (outcome.kind == ExitKind::Failure)
-    host.ReportFailure(index, CityFailureMessage(city.caption, outcome.lastRun));
-  else
-    host.Untick(index);
+  switch (outcome.kind) {
+    case ExitKind::Cancelled:
+      return EntryOutcome::Cancelled;
+    case ExitKind::Success:
+      host.Untick(index);
+      return NeedsRestart(outcome) ? EntryOutcome::RestartNeeded : EntryOutcome::Installed;
+    default:
+      host.ReportFailure(index, CityFailureMessage(city.caption, outcome.lastRun));
+      return EntryOutcome::Failed;
+  }
+}
+
+void RunWorker(PassControl& control, PassHost& host) {
+  const auto reportError = [&](const std::string& text) { host.ReportError(text); };
+  bool restartNeeded = false;
+  while (const auto entry = control.WaitForEntry()) {
+    RunReportingErrors(
+        [&] {
+          if (ProcessEntry(host, *entry) == EntryOutcome::RestartNeeded) restartNeeded = true;
+        },
+        reportError);
+    if (restartNeeded && !control.EntryDue()) {
+      restartNeeded = false;
+      RunReportingErrors([&] { host.ReportMessage(kRestartNeededText); }, reportError);
+    }
+  }
 }
 
 }  // namespace tarni::installer

@@ -52,12 +52,10 @@ std::vector<std::wstring> InstalledBases() {
   const std::wstring folder = BasesFolder();
   std::vector<std::wstring> files;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"*.txt").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
+  if (const tarni::win::UniqueFind find{FindFirstFileW((folder + L"*.txt").c_str(), &data)}) {
     do {
       if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(data.cFileName);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
   }
   std::sort(files.begin(), files.end());
   std::vector<std::wstring> bases;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tarni/win/handles.h"
+
 namespace tarni::uidriver {
 
 // Removes `path` (a folder, with or without a trailing backslash) and its
@@ -15,8 +17,7 @@ inline void RemoveTree(const std::wstring& path) {
   while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
   if (folder.size() < 4) return;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
+  if (const tarni::win::UniqueFind find{FindFirstFileW((folder + L"\\*").c_str(), &data)}) {
     do {
       const std::wstring name = data.cFileName;
       if (name == L"." || name == L"..") continue;
@@ -26,8 +27,7 @@ inline void RemoveTree(const std::wstring& path) {
         RemoveTree(item);
       else
         DeleteFileW(item.c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.get(), &data));
   }
   SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
   RemoveDirectoryW(folder.c_str());

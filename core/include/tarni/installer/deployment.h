@@ -30,13 +30,19 @@ struct CopyStep {
   bool usersMayWrite = false;
 };
 
-// The group and the rights of that grant: BUILTIN\Users, the generic read
-// and write rights of a file (FILE_GENERIC_READ | FILE_GENERIC_WRITE: no
-// execute, delete, or change of permissions or owner), on that file alone.
+// The group and the rights of that grant: BUILTIN\Users may read the file
+// (FILE_GENERIC_READ: its data, attributes, extended attributes and
+// permissions, and wait on it) and write its data (FILE_WRITE_DATA,
+// FILE_APPEND_DATA), which is all the viewer needs to open the file, write
+// its 16 bytes at offset 0 and set its end. Not given: changing its
+// attributes or extended attributes (a user who made it read-only or hidden
+// would break every user's viewer and the next deployment), deleting it,
+// executing it, or changing its permissions or owner. On that file alone.
 inline constexpr const char* kUsersSid = "S-1-5-32-545";
 inline constexpr std::uint32_t kFileGenericRead = 0x00120089;
-inline constexpr std::uint32_t kFileGenericWrite = 0x00120116;
-inline constexpr std::uint32_t kUsersFileRights = kFileGenericRead | kFileGenericWrite;
+inline constexpr std::uint32_t kFileWriteData = 0x00000002;
+inline constexpr std::uint32_t kFileAppendData = 0x00000004;
+inline constexpr std::uint32_t kUsersFileRights = kFileGenericRead | kFileWriteData | kFileAppendData;
 
 // Whether the grant is still to be made, given the rights that entries of
 // the file's own (not inherited) list already allow the Users group. A file
@@ -63,5 +69,10 @@ std::string CannotOpenMessage(std::string_view path, std::string_view systemText
 std::string CannotCreateMessage(std::string_view path, std::string_view systemText);
 std::string CannotReadMessage(std::string_view path, std::string_view systemText);
 std::string CannotWriteMessage(std::string_view path, std::string_view systemText);
+
+// The deployment is done but the Users grant on the file failed: "Не удалось
+// разрешить пользователям запись в файл "<path>". <system text>" and that
+// users without administrator rights will not be able to show the map.
+std::string UsersGrantFailedMessage(std::string_view path, std::string_view systemText);
 
 }  // namespace tarni::installer

@@ -23,6 +23,19 @@ std::string FileNamePart(std::string_view path);
 // The folder part, up to and including that separator (empty when none).
 std::string FolderPart(std::string_view path);
 
+// The logs of one run of the setup program go into a folder of their own,
+// made new (never one that exists already) in the system's own temporary
+// folder (%SystemRoot%\Temp), where standard users may create items but
+// not remove or rename those of others: "TarniGPS-<stamp>-<n>", n counting
+// up from 1 until a name is free. Its permissions, set as it is made and
+// not inherited: full control for SYSTEM and Administrators, reading for
+// Users, and reading alone for its owner as such (OWNER RIGHTS), so that
+// no one but an administrator can put or change a file in it, whoever
+// becomes its owner.
+std::string LogFolderName(std::string_view stamp, unsigned n);
+inline constexpr const char* kLogFolderSecurity =
+    "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)(A;OICI;FRFX;;;S-1-3-4)";
+
 // Name of a log file for one run of one package: "<package name>.<stamp>.<n>.log",
 // the stamp being the caller's text for the moment of the run (digits), n
 // counting up from 1 until a name is free. Characters that cannot stand in a
@@ -54,6 +67,12 @@ struct InstallOutcome {
   ExitKind kind = ExitKind::Failure;
   RunOutcome lastRun;
 };
+
+inline constexpr const char* kRestartNeededText = "Для завершения установки необходимо перезагрузить Windows";
+
+// Whether a successful installation asked for Windows to be restarted
+// (3010), or has begun the restart itself (1641).
+bool NeedsRestart(const InstallOutcome& outcome);
 
 // Runs the package until it is not busy or the retries are used up, sleeping
 // between runs. A child that could not be started is a failure.

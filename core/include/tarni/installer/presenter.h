@@ -26,7 +26,15 @@ inline constexpr const char* kNoCityTickedText = "Не выбран ни оди�
 inline constexpr const char* kInstallShellFirstForViewerText = "Установите сначала оболочку 2GIS";
 inline constexpr const char* kViewerDeployedText = "Программа GPS навигации установлена";
 
-enum class MessageIcon { None, Error };
+enum class MessageIcon { None, Warning, Error };
+
+// The setup window could not be made: "Не удалось создать окно программы
+// установки." and, on the next line, the reason when there is one.
+std::string WindowCreationFailedMessage(const std::string& reason);
+
+// The shell is installed but was not started (no desktop shell to start it
+// as the desktop's user): where the user finds it.
+std::string ShellInstalledMessage(const std::string& serverPath);
 
 // What the presenter needs of the setup window. Texts are UTF-8.
 class InstallerView {
@@ -49,6 +57,16 @@ class InstallerView {
   virtual void RestoreCursor() = 0;
 };
 
+// How one copy of the deployment went.
+struct CopyResult {
+  // The copy failed: the error text naming the file. The destination is as
+  // it was.
+  std::optional<std::string> error;
+  // The copy is in place but the Users grant on it failed: the system's
+  // text for the failure.
+  std::optional<std::string> grantError;
+};
+
 // What the presenter needs of the machine. Paths are UTF-8.
 class InstallerPlatform {
  public:
@@ -61,22 +79,20 @@ class InstallerPlatform {
   virtual InstallOutcome InstallPackage(const std::string& packagePath) = 0;
   // The window began closing (while a child process ran, for instance).
   virtual bool Closing() const = 0;
-  // Starts the shell as the user who runs the desktop, not with the
-  // installer's rights.
-  virtual void StartShell(const std::string& serverPath) = 0;
+  // Starts the shell as the user who runs the desktop, never with the
+  // installer's rights; false when it was not started so.
+  virtual bool StartShell(const std::string& serverPath) = 0;
   // The worker's pass over the ticked city boxes.
   virtual void StartCityPass() = 0;
   virtual void CancelCityPass() = 0;
   // Creates the folder; an existing one stays as it is, a failure is silent
   // (the copy into it then reports).
   virtual void CreateFolder(const std::string& path) = 0;
-  // Copies the file whole, with its time; the error text naming the file
-  // when it failed, nothing when it is in place.
-  virtual std::optional<std::string> CopyWithTime(const std::string& source,
-                                                  const std::string& destination) = 0;
-  // Lets the local Users group read and write the file; false when its
-  // permissions could not be changed.
-  virtual bool GrantUsersReadWrite(const std::string& path) = 0;
+  // Copies the file whole, with its time. With usersMayWrite, the new copy
+  // lets the local Users group read and write its data (kUsersFileRights)
+  // before it takes the destination's place.
+  virtual CopyResult CopyWithTime(const std::string& source, const std::string& destination,
+                                  bool usersMayWrite) = 0;
   // Saves the desktop shortcut to the target; failures are not reported.
   virtual void SaveDesktopShortcut(const std::string& target) = 0;
 };
@@ -123,8 +139,9 @@ class InstallerPresenter {
   // Shows the lookup's error; true when there was one.
   bool ReportedWrongType(const LookupResult& shell);
   // The deployment's folder, copies and shortcut; the first copy's error
-  // stops them and is returned.
-  std::optional<std::string> CopyViewer(const DeploymentFolders& folders);
+  // stops them and is returned. A failed grant adds its message to
+  // `grantFailures`.
+  std::optional<std::string> CopyViewer(const DeploymentFolders& folders, std::vector<std::string>& grantFailures);
 
   InstallerView& view_;
   InstallerPlatform& platform_;

@@ -34,6 +34,9 @@ class PassControl {
   // The index of the entry due now, if any. Taking the index past the last
   // entry ends the pass (the worker goes idle).
   std::optional<std::size_t> TakeEntry();
+  // Whether an entry is due now: false once the pass has reached its end
+  // or is stopped by cancel.
+  bool EntryDue() const;
   // Blocks until an entry is due; nothing once Shutdown was called.
   std::optional<std::size_t> WaitForEntry();
   void Shutdown();
@@ -60,7 +63,7 @@ class TickedBoxes {
   std::array<std::atomic<bool>, kInstallerCityCount> boxes_{};
 };
 
-// What one entry needs from the outside world. The three reporting calls are
+// What one entry needs from the outside world. The reporting calls are
 // synchronised steps: they run on the window's thread and return when done.
 class PassHost {
  public:
@@ -72,16 +75,40 @@ class PassHost {
   virtual void ReportMissing(std::size_t index) = 0;  // message, then untick
   virtual void Untick(std::size_t index) = 0;
   virtual void ReportFailure(std::size_t index, const std::string& message) = 0;  // box stays ticked
+  // A message once installations of the pass are over (Windows must be
+  // restarted), or the text of an error that escaped an entry.
+  virtual void ReportMessage(const std::string& message) = 0;
+  virtual void ReportError(const std::string& text) = 0;
 };
 
 // Runs a step (a synchronised step on the window's thread, or one entry on
 // the worker) and hands the text of any error that escapes it to `report`,
 // which shows it in the standard error box: no error is lost on the way.
+// An error escaping `report` itself is dropped: there is nothing left to
+// tell it with.
 void RunReportingErrors(const std::function<void()>& step, const std::function<void(const std::string&)>& report);
 
+// What became of one entry of a pass.
+enum class EntryOutcome {
+  NotTicked,
+  Missing,         // reported, box unticked
+  Installed,       // box unticked
+  RestartNeeded,   // installed; Windows must be restarted to finish (3010, 1641)
+  Cancelled,       // the user cancelled it in Windows Installer: box stays ticked, no message
+  Failed,          // reported, box stays ticked for the next pass
+};
+
 // One entry of a pass: skip an unticked box; report a missing package; else
-// install it and untick the box, unless the installation failed, which is
-// reported and leaves the box ticked for the next pass.
-void ProcessEntry(PassHost& host, std::size_t index);
+// install it. An installed package (also one that needs a restart) unticks
+// the box; a cancelled one leaves it ticked without a word; a failed one is
+// reported and leaves it ticked for the next pass.
+EntryOutcome ProcessEntry(PassHost& host, std::size_t index);
+
+// The worker's body: takes each entry as it falls due and processes it (an
+// error escaping an entry is reported, and the pass goes on). Whenever no
+// entry is due any more (the pass ended, or was stopped by cancel) after
+// installations that asked for a restart, one message says that Windows
+// must be restarted. Returns once the control is shut down.
+void RunWorker(PassControl& control, PassHost& host);
 
 }  // namespace tarni::installer

@@ -13,39 +13,50 @@ constexpr bool IsNonNull(T value) {
   return value != nullptr;
 }
 
-// An owner of one resource, freed with Free; it holds one when Holds says
-// so of its value (by default: when the value is not null).
+// An owner of one resource, freed with Free. Holds says which values are
+// resources: a value that is none (by default null; for kernel handles also
+// INVALID_HANDLE_VALUE, which creation calls return on failure) is never
+// kept, so get() gives either a resource or null, and a failed creation
+// handed to the owner reads as empty everywhere, not only through bool.
 template <class T, auto Free, auto Holds = &IsNonNull<T>>
 class UniqueOwner {
  public:
   UniqueOwner() = default;
-  explicit UniqueOwner(T value) : value_(value) {}
+  explicit UniqueOwner(T value) : value_(Kept(value)) {}
   ~UniqueOwner() { reset(); }
   UniqueOwner(const UniqueOwner&) = delete;
   UniqueOwner& operator=(const UniqueOwner&) = delete;
-  UniqueOwner(UniqueOwner&& o) noexcept : value_(std::exchange(o.value_, nullptr)) {}
+  UniqueOwner(UniqueOwner&& o) noexcept : value_(o.release()) {}
   UniqueOwner& operator=(UniqueOwner&& o) noexcept {
-    if (this != &o) reset(std::exchange(o.value_, nullptr));
+    if (this != &o) reset(o.release());
     return *this;
   }
-  T get() const { return value_; }
+  T get() const { return Kept(value_); }
+  // For an out-parameter: whatever the call writes is read through get().
   T* put() { reset(); return &value_; }
   explicit operator bool() const { return Holds(value_); }
   void reset(T value = nullptr) {
     if (Holds(value_)) Free(value_);
-    value_ = value;
+    value_ = Kept(value);
   }
-  T release() { return std::exchange(value_, nullptr); }
+  T release() { return Kept(std::exchange(value_, nullptr)); }
 
  private:
+  static T Kept(T value) { return Holds(value) ? value : nullptr; }
+
   T value_ = nullptr;
 };
 
 inline bool IsOpenHandle(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
 
-// A kernel handle closed with CloseHandle; both null and INVALID_HANDLE_VALUE
-// count as empty.
+// A kernel handle closed with CloseHandle. Made from what CreateFileW,
+// CreateEventW, OpenProcess, CreateToolhelp32Snapshot and the like return:
+// their failure value, null or INVALID_HANDLE_VALUE, is kept as empty.
 using UniqueHandle = UniqueOwner<HANDLE, &CloseHandle, &IsOpenHandle>;
+
+// A file search from FindFirstFileW, closed with FindClose; a failed search
+// (INVALID_HANDLE_VALUE) is empty.
+using UniqueFind = UniqueOwner<HANDLE, &FindClose, &IsOpenHandle>;
 
 // A registry key closed with RegCloseKey.
 using UniqueKey = UniqueOwner<HKEY, &RegCloseKey>;
