@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -309,17 +310,21 @@ TEST(UninstallerFlow, ItselfGoesOnlyWhenRecordedAndItsFolderOnlyWhenThatIsToo) {
 }
 
 TEST(UninstallerCommandLine, SilentSwitchAndTheSecondStage) {
+  constexpr std::uintptr_t kWidest = std::numeric_limits<std::uintptr_t>::max();
   const struct {
     std::vector<std::string> arguments;
     bool silent;
     std::optional<std::uintptr_t> waitFor;
     std::string original;
+    bool andFolder = false;
   } rows[] = {
       {{}, false, std::nullopt, ""},
       {{"/S"}, true, std::nullopt, ""},
       {{"/s"}, true, std::nullopt, ""},
-      {{"/silent", "-S", "S"}, false, std::nullopt, ""},
+      {{"/silent", "-S", "S", "/and-folder"}, false, std::nullopt, ""},
       {{"/finish-removal", "1234", "C:\\P\\Uninstall.exe"}, false, 1234, "C:\\P\\Uninstall.exe"},
+      {{"/finish-removal", std::to_string(kWidest), "C:\\Папка\\Uninstall.exe", "/and-folder"},
+       false, kWidest, "C:\\Папка\\Uninstall.exe", true},
       {{"/finish-removal", "0", "C:\\P\\Uninstall.exe"}, false, std::nullopt, ""},
       {{"/finish-removal", "12a", "C:\\P\\Uninstall.exe"}, false, std::nullopt, ""},
       {{"/finish-removal", "", "C:\\P\\Uninstall.exe"}, false, std::nullopt, ""},
@@ -334,6 +339,7 @@ TEST(UninstallerCommandLine, SilentSwitchAndTheSecondStage) {
     if (line.finish) {
       EXPECT_EQ(line.finish->waitFor, *row.waitFor);
       EXPECT_EQ(line.finish->original, row.original);
+      EXPECT_EQ(line.finish->andFolder, row.andFolder);
     }
   }
 }

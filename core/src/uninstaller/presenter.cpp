@@ -45,10 +45,13 @@ std::string EntryNotRemovedMessage(const std::string& reason) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
+  bool andFolder = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "/S" || argument == "/s") {
       line.silent = true;
+    } else if (argument == kAndFolderSwitch) {
+      andFolder = true;
     } else if (argument == kFinishSwitch && i + 2 < arguments.size()) {
       const std::string& handle = arguments[i + 1];
       CommandLine::Finish finish;
@@ -60,6 +63,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.finish = std::move(finish);
     }
   }
+  if (line.finish) line.finish->andFolder = andFolder;
   return line;
 }
 

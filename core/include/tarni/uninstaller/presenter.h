@@ -55,14 +55,18 @@ struct CommandLine {
   bool silent = false;  // /S (either case)
   // The second stage of the uninstaller's removal of itself: the copy in
   // the temporary-files folder, given the handle of the first stage's
-  // process (inherited) and the original's path.
+  // process (inherited), the original's path and whether the original's
+  // folder goes too when it is empty.
   struct Finish {
     std::uintptr_t waitFor = 0;
     std::string original;
+    bool andFolder = false;
   };
   std::optional<Finish> finish;
 };
+// "/finish-removal <handle> <original> [/and-folder]"
 inline constexpr const char* kFinishSwitch = "/finish-removal";
+inline constexpr const char* kAndFolderSwitch = "/and-folder";
 // Arguments it does not know are ignored.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
@@ -82,8 +86,8 @@ class UninstallView {
 struct FileState {
   enum class Kind { Missing, Present, Unreadable } kind = Kind::Missing;
   std::uint64_t size = 0;  // Present
-  std::string sha256;      // Present
-  std::string error;       // Unreadable: the system's text
+  std::string sha256{};    // Present
+  std::string error{};     // Unreadable: the system's text
 };
 
 class UninstallPlatform {
