@@ -4,19 +4,13 @@
 
 #include <string>
 
+#include "position_fields.h"
 #include "tarni/position_text.h"
 
 namespace tarni {
 namespace {
 
-// The ten field texts in one line: "55 01 30 50 С 082 55 10 00 В".
-std::string Fields(const std::optional<EntryTexts>& entry) {
-  if (!entry) return "none";
-  const EntryTexts& e = *entry;
-  return e.latitude.degrees + " " + e.latitude.minutes + " " + e.latitude.seconds + " " + e.latitude.hundredths +
-         " " + e.latitudeLetter + " " + e.longitude.degrees + " " + e.longitude.minutes + " " +
-         e.longitude.seconds + " " + e.longitude.hundredths + " " + e.longitudeLetter;
-}
+using tarni::testing::Fields;
 
 struct FindCase {
   const char* text;

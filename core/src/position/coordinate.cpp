@@ -3,6 +3,7 @@
 #include "position/coordinate.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,12 @@ struct FoundUnit {
 
 // A unit mark at i, or after spaces at i when it is not a lone letter.
 std::optional<FoundUnit> UnitMarkAt(const TextView& t, std::size_t i) {
+  static constexpr std::u32string_view kFirsts = U"°º˚dгs'’′\"”″mсм";
   for (const std::size_t at : {i, t.SkipSpaces(i)}) {
+    if (kFirsts.find(t.LowerAt(at)) == kFirsts.npos) {
+      if (t.SkipSpaces(i) == i) break;
+      continue;
+    }
     for (const UnitWord& mark : kUnitMarks) {
       const bool word = IsLetter(mark.text[0]);
       if (!(word ? t.WholeWordAt(at, mark.text) : t.WordAt(at, mark.text))) continue;
@@ -147,14 +153,11 @@ std::size_t SkipGaps(const TextView& t, std::size_t i) {
 
 // One way of reading a number: whole digits and, possibly, fraction digits.
 struct Number {
-  std::string whole, fraction;
+  std::uint32_t whole;
+  std::size_t digits;
+  std::u32string_view fraction;
   std::size_t end;
 };
-
-std::string Whole(const TextView& t, std::size_t from, std::size_t to) {
-  // No component has more than five digits; longer ones stay too long.
-  return to - from > 5 ? std::string(6, '0') : t.Digits(from, to);
-}
 
 // The readings of a number at i: "55", "30.5", "30,5". A comma between
 // digits may be a decimal comma or a separator, so it gives both readings.
@@ -163,16 +166,26 @@ void Numbers(const TextView& t, std::size_t i, std::vector<Number>& out) {
   out.clear();
   if (!IsDigit(t.At(i))) return;
   const std::size_t wholeEnd = t.DigitsEnd(i);
+  const std::uint32_t whole = t.Value(i, wholeEnd);
   const char32_t next = t.At(wholeEnd);
   if ((next == U'.' || next == U',') && IsDigit(t.At(wholeEnd + 1))) {
     const std::size_t end = t.DigitsEnd(wholeEnd + 1);
     // "12.05.2023" is no number; after "55.025138" a comma separates.
     const bool continues = (t.At(end) == U'.' || (t.At(end) == U',' && next == U',')) && IsDigit(t.At(end + 1));
-    if (!continues) out.push_back({Whole(t, i, wholeEnd), t.Digits(wholeEnd + 1, end), end});
-    if (next == U',') out.push_back({Whole(t, i, wholeEnd), {}, wholeEnd});
+    if (!continues) out.push_back({whole, wholeEnd - i, t.Span(wholeEnd + 1, end), end});
+    if (next == U',') out.push_back({whole, wholeEnd - i, {}, wholeEnd});
   } else {
-    out.push_back({Whole(t, i, wholeEnd), {}, wholeEnd});
+    out.push_back({whole, wholeEnd - i, {}, wholeEnd});
   }
+}
+
+Components Parts(std::initializer_list<const Number*> numbers) {
+  Components c;
+  for (const Number* n : numbers) {
+    c.Add(n->whole, n->digits);
+    c.fraction = n->fraction;
+  }
+  return c;
 }
 
 // --- bodies: the numbers of one coordinate in one separator style
@@ -185,13 +198,8 @@ struct Body {
   std::size_t end;
 };
 
-void Add(std::vector<Body>& out, std::vector<std::string> parts, std::string fraction, Style style, bool marked,
-         std::size_t end) {
-  Body b{{}, style, marked, false, end};
-  b.components.count = static_cast<int>(parts.size());
-  for (std::size_t k = 0; k < parts.size(); ++k) b.components.whole[k] = std::move(parts[k]);
-  b.components.fraction = std::move(fraction);
-  out.push_back(std::move(b));
+void Add(std::vector<Body>& out, Components components, Style style, bool marked, std::size_t end) {
+  out.push_back({std::move(components), style, marked, false, end});
 }
 
 // "55°01'30.5"", "55 гр. 01 мин. 30,5 сек.", "55d01m30.5s", "55.025138°": each
@@ -208,7 +216,7 @@ void UnitBodies(const TextView& t, const Number& degrees, std::vector<Body>& out
       const auto minuteMark = UnitMarkAt(t, m.end);
       if (minuteMark && minuteMark->unit != Unit::Minute) continue;
       if (!minuteMark) {
-        Add(out, {degrees.whole, m.whole}, m.fraction, Style::Units, true, m.end);
+        Add(out, Parts({&degrees, &m}), Style::Units, true, m.end);
         continue;
       }
       const std::size_t dm = out.size();
@@ -218,16 +226,16 @@ void UnitBodies(const TextView& t, const Number& degrees, std::vector<Body>& out
           const auto secondMark = UnitMarkAt(t, s.end);
           if (secondMark && secondMark->unit != Unit::Second) continue;
           if (secondMark)
-            Add(out, {degrees.whole, m.whole, s.whole}, s.fraction, Style::Units, true, secondMark->end);
+            Add(out, Parts({&degrees, &m, &s}), Style::Units, true, secondMark->end);
           // A lone "s" may be south rather than the seconds' mark.
           if (!secondMark || secondMark->letter)
-            Add(out, {degrees.whole, m.whole, s.whole}, s.fraction, Style::Units, true, s.end);
+            Add(out, Parts({&degrees, &m, &s}), Style::Units, true, s.end);
         }
       }
-      if (out.size() == dm) Add(out, {degrees.whole, m.whole}, m.fraction, Style::Units, true, minuteMark->end);
+      if (out.size() == dm) Add(out, Parts({&degrees, &m}), Style::Units, true, minuteMark->end);
     }
   }
-  if (out.size() == before) Add(out, {degrees.whole}, degrees.fraction, Style::Units, true, degreeMark->end);
+  if (out.size() == before) Add(out, Parts({&degrees}), Style::Units, true, degreeMark->end);
 }
 
 // "55:01:30.5": as many components as there are colons.
@@ -239,9 +247,9 @@ void ColonBodies(const TextView& t, const Number& degrees, std::vector<Body>& ou
     if (m.fraction.empty() && t.At(m.end) == U':' && IsDigit(t.At(m.end + 1))) {
       Numbers(t, m.end + 1, seconds);
       for (const Number& s : seconds)
-        Add(out, {degrees.whole, m.whole, s.whole}, s.fraction, Style::Colon, false, s.end);
+        Add(out, Parts({&degrees, &m, &s}), Style::Colon, false, s.end);
     } else {
-      Add(out, {degrees.whole, m.whole}, m.fraction, Style::Colon, false, m.end);
+      Add(out, Parts({&degrees, &m}), Style::Colon, false, m.end);
     }
   }
 }
@@ -259,15 +267,15 @@ void SpaceBodies(const TextView& t, const Number& degrees, std::vector<Body>& ou
     if (m.fraction.empty() && afterMinutes > m.end) {
       Numbers(t, afterMinutes, seconds);
       for (const Number& s : seconds)
-        Add(out, {degrees.whole, m.whole, s.whole}, s.fraction, Style::Spaces, false, s.end);
+        Add(out, Parts({&degrees, &m, &s}), Style::Spaces, false, s.end);
     }
-    Add(out, {degrees.whole, m.whole}, m.fraction, Style::Spaces, false, m.end);
+    Add(out, Parts({&degrees, &m}), Style::Spaces, false, m.end);
   }
 }
 
 // Tracker shorthand "55.01.30,5": degrees, minutes and seconds between dots.
 void DottedBody(const TextView& t, std::size_t i, std::vector<Body>& out) {
-  std::vector<std::string> parts;
+  Components c;
   std::size_t j = i;
   for (int k = 0; k < 3; ++k) {
     if (k > 0) {
@@ -276,46 +284,42 @@ void DottedBody(const TextView& t, std::size_t i, std::vector<Body>& out) {
     }
     const std::size_t end = t.DigitsEnd(j);
     if (end == j) return;
-    parts.push_back(Whole(t, j, end));
+    c.Add(t.Value(j, end), end - j);
     j = end;
   }
-  std::string fraction;
   if ((t.At(j) == U',' || t.At(j) == U'.') && IsDigit(t.At(j + 1))) {
     const std::size_t end = t.DigitsEnd(j + 1);
-    fraction = t.Digits(j + 1, end);
+    c.fraction = t.Span(j + 1, end);
     j = end;
   }
   if ((t.At(j) == U'.' || t.At(j) == U',') && IsDigit(t.At(j + 1))) return;
-  Add(out, std::move(parts), std::move(fraction), Style::Dotted, false, j);
-  out.back().needsLetter = true;
+  out.push_back({c, Style::Dotted, false, true, j});
 }
 
 // The maritime "55-01.508N": degrees and minutes (and seconds) between
 // hyphens.
 void HyphenBody(const TextView& t, std::size_t i, std::vector<Body>& out) {
-  std::vector<std::string> parts;
+  Components c;
   std::size_t j = t.DigitsEnd(i);
-  parts.push_back(Whole(t, i, j));
-  while (parts.size() < 3 && t.At(j) == U'-' && IsDigit(t.At(j + 1))) {
+  c.Add(t.Value(i, j), j - i);
+  while (c.count < 3 && t.At(j) == U'-' && IsDigit(t.At(j + 1))) {
     const std::size_t end = t.DigitsEnd(j + 1);
-    parts.push_back(Whole(t, j + 1, end));
+    c.Add(t.Value(j + 1, end), end - j - 1);
     j = end;
   }
-  if (parts.size() < 2) return;
-  std::string fraction;
+  if (c.count < 2) return;
   if ((t.At(j) == U'.' || t.At(j) == U',') && IsDigit(t.At(j + 1))) {
     const std::size_t end = t.DigitsEnd(j + 1);
-    fraction = t.Digits(j + 1, end);
+    c.fraction = t.Span(j + 1, end);
     j = end;
   }
-  Add(out, std::move(parts), std::move(fraction), Style::Hyphen, false, j);
-  out.back().needsLetter = true;
+  out.push_back({c, Style::Hyphen, false, true, j});
 }
 
 // Tracker shorthand "5501.5083", "08255.1667": degrees and minutes packed.
 void PackedBody(const Number& n, std::vector<Body>& out) {
-  if (n.whole.size() < 4 || n.whole.size() > 5) return;
-  out.push_back({PackedMinutes(n.whole, n.fraction), Style::Packed, false, true, n.end});
+  if (n.digits < 4 || n.digits > 5) return;
+  out.push_back({PackedMinutes(n.whole, n.digits, n.fraction), Style::Packed, false, true, n.end});
 }
 
 std::vector<Body> Bodies(const TextView& t, std::size_t i) {
@@ -331,7 +335,7 @@ std::vector<Body> Bodies(const TextView& t, std::size_t i) {
     ColonBodies(t, n, out);
     if (out.size() > before) continue;
     SpaceBodies(t, n, out);
-    Add(out, {n.whole}, n.fraction, Style::Single, false, n.end);
+    Add(out, Parts({&n}), Style::Single, false, n.end);
     PackedBody(n, out);
   }
   return out;
@@ -358,6 +362,8 @@ bool EndsWhole(const TextView& t, const Body& body) {
 std::optional<Mark> MarkBefore(const TextView& t, std::size_t i) { return LetterAt(t, i); }
 
 std::optional<Mark> MarkAfter(const TextView& t, std::size_t i) {
+  static constexpr std::u32string_view kFirsts = U"nsewсювз";
+  if (kFirsts.find(t.LowerAt(i)) == kFirsts.npos) return std::nullopt;
   if (auto words = WordsAt(t, i)) return words;
   if (auto abbreviation = AbbreviationAt(t, i)) return abbreviation;
   return LetterAt(t, i);
@@ -413,7 +419,9 @@ std::vector<Coordinate> ReadCoordinates(const TextView& t, std::size_t i) {
     }
     out.push_back(std::move(c));
   }
-  std::stable_sort(out.begin(), out.end(), [](const Coordinate& a, const Coordinate& b) { return a.end > b.end; });
+  // Longest first, in reading order among equals (a handful of readings).
+  for (std::size_t k = 1; k < out.size(); ++k)
+    for (std::size_t m = k; m > 0 && out[m - 1].end < out[m].end; --m) std::swap(out[m - 1], out[m]);
   return out;
 }
 

@@ -2,7 +2,9 @@
 // fractions anywhere, so that a half of a hundredth is seen as such.
 #include "position/exact.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace tarni::position {
 
@@ -12,27 +14,19 @@ constexpr std::uint32_t kHundredthsPerMinute = 6000;
 constexpr std::uint32_t kHundredthsPerSecond = 100;
 constexpr std::uint32_t kFactors[3] = {kHundredthsPerDegree, kHundredthsPerMinute, kHundredthsPerSecond};
 
-// Decimal digits times a small factor, as decimal digits.
-std::string MultiplyDigits(const std::string& digits, std::uint32_t factor) {
-  std::string out;
-  out.reserve(digits.size() + 8);
+// fraction / 10^f * factor, exactly: its whole part, and whether the part
+// below is half or more. Multiplying from the last digit on, the carry out
+// of the first digit is the whole part and the first product digit decides
+// the rounding.
+std::pair<std::uint32_t, bool> TimesFactor(std::u32string_view fraction, std::uint32_t factor) {
   std::uint64_t carry = 0;
-  for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    const std::uint64_t value = static_cast<std::uint64_t>(*it - '0') * factor + carry;
-    out.push_back(static_cast<char>('0' + value % 10));
+  std::uint64_t first = 0;
+  for (auto it = fraction.rbegin(); it != fraction.rend(); ++it) {
+    const std::uint64_t value = static_cast<std::uint64_t>(*it - U'0') * factor + carry;
+    first = value % 10;
     carry = value / 10;
   }
-  while (carry) {
-    out.push_back(static_cast<char>('0' + carry % 10));
-    carry /= 10;
-  }
-  return std::string(out.rbegin(), out.rend());
-}
-
-std::uint32_t DigitsValue(std::string_view digits) {
-  std::uint32_t value = 0;
-  for (char c : digits) value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  return value;
+  return {static_cast<std::uint32_t>(carry), first >= 5};
 }
 
 std::string Padded(std::uint32_t value, std::size_t width) {
@@ -50,30 +44,32 @@ CoordinateTexts Texts(std::uint32_t hundredths, std::size_t degreeWidth) {
 
 }  // namespace
 
-Components PackedMinutes(const std::string& whole, std::string fraction) {
-  const std::size_t split = whole.size() - 2;
-  return {{whole.substr(0, split), whole.substr(split)}, 2, std::move(fraction)};
+void Components::Add(std::uint32_t value, std::size_t digitCount) {
+  if (count >= 3) return;
+  whole[static_cast<std::size_t>(count)] = value;
+  digits[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(digitCount > 9 ? 9 : digitCount);
+  ++count;
+}
+
+Components PackedMinutes(std::uint32_t whole, std::size_t digits, std::u32string_view fraction) {
+  Components c;
+  c.Add(whole / 100, digits - 2);
+  c.Add(whole % 100, 2);
+  c.fraction = fraction;
+  return c;
 }
 
 std::optional<std::uint32_t> Hundredths(const Components& c) {
   if (c.count < 1 || c.count > 3) return std::nullopt;
   std::uint32_t total = 0;
-  for (int i = 0; i < c.count; ++i) {
-    const std::string& whole = c.whole[static_cast<std::size_t>(i)];
-    if (whole.empty() || whole.size() > (i == 0 ? 3u : 2u)) return std::nullopt;
-    const std::uint32_t value = DigitsValue(whole);
-    if (i > 0 && value >= 60) return std::nullopt;
-    total += value * kFactors[i];
+  for (std::size_t i = 0; i < static_cast<std::size_t>(c.count); ++i) {
+    if (c.digits[i] == 0 || c.digits[i] > (i == 0 ? 3u : 2u)) return std::nullopt;
+    if (i > 0 && c.whole[i] >= 60) return std::nullopt;
+    total += c.whole[i] * kFactors[i];
   }
   if (!c.fraction.empty()) {
-    // fraction / 10^f * factor = product / 10^f: the digits above the last f
-    // are whole hundredths, the first of the last f decides the rounding.
-    const std::size_t f = c.fraction.size();
-    std::string product = MultiplyDigits(c.fraction, kFactors[c.count - 1]);
-    if (product.size() < f + 1) product.insert(0, f + 1 - product.size(), '0');
-    const std::size_t split = product.size() - f;
-    total += DigitsValue(std::string_view(product).substr(0, split));
-    if (product[split] >= '5') ++total;
+    const auto [whole, up] = TimesFactor(c.fraction, kFactors[c.count - 1]);
+    total += whole + (up ? 1 : 0);
   }
   return total;
 }

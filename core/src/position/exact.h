@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "tarni/coordinates.h"
 
@@ -18,14 +18,18 @@ enum class Axis { None, Latitude, Longitude };
 // One coordinate as written: up to three components (degrees, minutes,
 // seconds), whole except the last, whose fraction digits are kept apart.
 struct Components {
-  std::array<std::string, 3> whole;
+  std::array<std::uint32_t, 3> whole{};  // the values
+  std::array<std::uint8_t, 3> digits{};  // how many digits each was written with (more than 9 count as 9)
   int count = 0;
-  std::string fraction;
+  std::u32string_view fraction;  // the last component's fraction digits, in the text
+
+  // Appends a component written with `digits` digits.
+  void Add(std::uint32_t value, std::size_t digitCount);
 };
 
 // Degrees and minutes packed without a separator ("5501", "08255"): the
 // last two whole digits are the minutes.
-Components PackedMinutes(const std::string& whole, std::string fraction);
+Components PackedMinutes(std::uint32_t whole, std::size_t digits, std::u32string_view fraction);
 
 // The coordinate in hundredths of a second, rounded to the nearest (an exact
 // half up). Nothing when a component cannot be one: degrees of more than

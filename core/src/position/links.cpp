@@ -82,12 +82,11 @@ std::optional<Coordinate> LinkNumber(const TextView& t, std::size_t i) {
   const std::size_t wholeEnd = t.DigitsEnd(i);
   if (wholeEnd == i) return std::nullopt;
   c.end = wholeEnd;
+  c.components.Add(t.Value(i, wholeEnd), wholeEnd - i);
   if (t.At(wholeEnd) == U'.' && IsDigit(t.At(wholeEnd + 1))) {
     c.end = t.DigitsEnd(wholeEnd + 1);
-    c.components.fraction = t.Digits(wholeEnd + 1, c.end);
+    c.components.fraction = t.Span(wholeEnd + 1, c.end);
   }
-  c.components.whole[0] = wholeEnd - i > 3 ? std::string(4, '0') : t.Digits(i, wholeEnd);
-  c.components.count = 1;
   c.hundredths = Hundredths(c.components);
   return c;
 }
@@ -156,6 +155,9 @@ std::size_t ValueEnd(const TextView& t, std::size_t i) {
 
 // The row whose key stands at p, and where its numbers start.
 const LinkRow* RowAt(const TextView& t, Service service, std::size_t p, std::size_t from = 0) {
+  // Most places start no key: their first character tells at once.
+  static constexpr std::u32string_view kFirsts = U"lmg/pwrqdc#!<\"";
+  if (kFirsts.find(t.LowerAt(p)) == kFirsts.npos) return nullptr;
   const char32_t before = t.Before(p);
   for (std::size_t r = from; r < std::size(kLinks); ++r) {
     const LinkRow& row = kLinks[r];

@@ -4,6 +4,7 @@
 // readers in turn (sentences, links, labelled values, free pairs).
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "position/links.h"
@@ -29,7 +30,7 @@ struct Scan {
 
 struct Outcome {
   enum class Kind { None, Found, Skip } kind = Kind::None;
-  EntryTexts entry;
+  std::optional<EntryTexts> entry;  // Found: the position
   // Skip: a reader recognised a form that ends here but holds no position;
   // nothing inside it starts another.
   std::size_t end = 0;

@@ -56,12 +56,12 @@ std::optional<std::uint32_t> Packed(const TextView& t, std::pair<std::size_t, st
   const auto [from, to] = field;
   const std::size_t wholeEnd = t.DigitsEnd(from);
   if (wholeEnd - from < 3 || wholeEnd - from > 5) return std::nullopt;
-  std::string fraction;
+  std::u32string_view fraction;
   if (wholeEnd < to) {
     if (t.At(wholeEnd) != U'.' || t.DigitsEnd(wholeEnd + 1) != to) return std::nullopt;
-    fraction = t.Digits(wholeEnd + 1, to);
+    fraction = t.Span(wholeEnd + 1, to);
   }
-  return Hundredths(PackedMinutes(t.Digits(from, wholeEnd), std::move(fraction)));
+  return Hundredths(PackedMinutes(t.Value(from, wholeEnd), wholeEnd - from, fraction));
 }
 
 }  // namespace

@@ -152,11 +152,10 @@ std::size_t TextView::DigitsEnd(std::size_t i) const {
   return i;
 }
 
-std::string TextView::Digits(std::size_t from, std::size_t to) const {
-  std::string out;
-  out.reserve(to - from);
-  for (std::size_t i = from; i < to; ++i) out.push_back(static_cast<char>(t_[i]));
-  return out;
+std::uint32_t TextView::Value(std::size_t from, std::size_t to) const {
+  std::uint32_t value = 0;
+  for (std::size_t i = from; i < to && i < from + 9; ++i) value = value * 10 + static_cast<std::uint32_t>(t_[i] - U'0');
+  return value;
 }
 
 }  // namespace tarni::position

@@ -3,6 +3,7 @@
 // look-ups that every other part of the reader uses.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,11 @@ class TextView {
   std::size_t SkipSpaces(std::size_t i) const;
   std::size_t SkipBlanks(std::size_t i) const;
   std::size_t DigitsEnd(std::size_t i) const;
-  // The ASCII digits from..to as a string.
-  std::string Digits(std::size_t from, std::size_t to) const;
+  // The value of the ASCII digits from..to (of their first nine).
+  std::uint32_t Value(std::size_t from, std::size_t to) const;
+  std::u32string_view Span(std::size_t from, std::size_t to) const {
+    return std::u32string_view(t_).substr(from, to - from);
+  }
 
  private:
   const Text& t_;
