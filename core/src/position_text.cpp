@@ -26,6 +26,10 @@ std::optional<EntryTexts> FindPosition(std::string_view text) {
   using Reader = Outcome (*)(const Scan&, std::size_t);
   static constexpr Reader kReaders[] = {ReadSentence, ReadLink, ReadLabelled, ReadFreePair};
   for (std::size_t p = 0; p < scan.text.size(); ++p) {
+    // No form starts at a blank, nor inside a word or a number.
+    const char32_t c = scan.text[p], before = scan.t.Before(p);
+    if (IsBlank(c) || (IsLetter(c) && IsLetter(before)) || (IsDigit(c) && (IsDigit(before) || IsLetter(before))))
+      continue;
     for (const Reader read : kReaders) {
       Outcome outcome = read(scan, p);
       if (outcome.kind == Outcome::Kind::Found) return std::move(outcome.entry);

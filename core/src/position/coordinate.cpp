@@ -47,22 +47,21 @@ struct FoundUnit {
 // A unit mark at i, or after spaces at i when it is not a lone letter.
 std::optional<FoundUnit> UnitMarkAt(const TextView& t, std::size_t i) {
   static constexpr std::u32string_view kFirsts = U"°º˚dгs'’′\"”″mсм";
-  for (const std::size_t at : {i, t.SkipSpaces(i)}) {
-    if (kFirsts.find(t.LowerAt(at)) == kFirsts.npos) {
-      if (t.SkipSpaces(i) == i) break;
-      continue;
+  const std::size_t spaced = t.SkipSpaces(i);
+  for (const std::size_t at : {i, spaced}) {
+    if (kFirsts.find(t.LowerAt(at)) != kFirsts.npos) {
+      for (const UnitWord& mark : kUnitMarks) {
+        const bool word = IsLetter(mark.text[0]);
+        if (!(word ? t.WholeWordAt(at, mark.text) : t.WordAt(at, mark.text))) continue;
+        const bool lone = mark.text.size() == 1 && word;
+        if (lone && at != i) continue;
+        std::size_t end = at + mark.text.size();
+        // "гр.", "мин.": the abbreviation's dot, not a decimal point.
+        if (word && !lone && t.At(end) == U'.' && !IsDigit(t.At(end + 1))) ++end;
+        return FoundUnit{mark.unit, end, lone};
+      }
     }
-    for (const UnitWord& mark : kUnitMarks) {
-      const bool word = IsLetter(mark.text[0]);
-      if (!(word ? t.WholeWordAt(at, mark.text) : t.WordAt(at, mark.text))) continue;
-      const bool lone = mark.text.size() == 1 && word;
-      if (lone && at != i) continue;
-      std::size_t end = at + mark.text.size();
-      // "гр.", "мин.": the abbreviation's dot, not a decimal point.
-      if (word && !lone && t.At(end) == U'.' && !IsDigit(t.At(end + 1))) ++end;
-      return FoundUnit{mark.unit, end, lone};
-    }
-    if (t.SkipSpaces(i) == i) break;
+    if (spaced == i) break;
   }
   return std::nullopt;
 }
@@ -159,10 +158,23 @@ struct Number {
   std::size_t end;
 };
 
+// At most two readings of one number.
+class NumberReadings {
+ public:
+  void clear() { size_ = 0; }
+  void push_back(const Number& n) { items_[size_++] = n; }
+  const Number* begin() const { return items_; }
+  const Number* end() const { return items_ + size_; }
+
+ private:
+  Number items_[2];
+  std::size_t size_ = 0;
+};
+
 // The readings of a number at i: "55", "30.5", "30,5". A comma between
 // digits may be a decimal comma or a separator, so it gives both readings.
 // A number followed by another ".digits" ("12.05.2023") is none.
-void Numbers(const TextView& t, std::size_t i, std::vector<Number>& out) {
+void Numbers(const TextView& t, std::size_t i, NumberReadings& out) {
   out.clear();
   if (!IsDigit(t.At(i))) return;
   const std::size_t wholeEnd = t.DigitsEnd(i);
@@ -210,7 +222,7 @@ void UnitBodies(const TextView& t, const Number& degrees, std::vector<Body>& out
   if (!degreeMark || degreeMark->unit != Unit::Degree) return;
   const std::size_t before = out.size();
   if (degrees.fraction.empty()) {
-    std::vector<Number> minutes, seconds;
+    NumberReadings minutes, seconds;
     Numbers(t, SkipGaps(t, degreeMark->end), minutes);
     for (const Number& m : minutes) {
       const auto minuteMark = UnitMarkAt(t, m.end);
@@ -241,7 +253,7 @@ void UnitBodies(const TextView& t, const Number& degrees, std::vector<Body>& out
 // "55:01:30.5": as many components as there are colons.
 void ColonBodies(const TextView& t, const Number& degrees, std::vector<Body>& out) {
   if (!degrees.fraction.empty() || t.At(degrees.end) != U':' || !IsDigit(t.At(degrees.end + 1))) return;
-  std::vector<Number> minutes, seconds;
+  NumberReadings minutes, seconds;
   Numbers(t, degrees.end + 1, minutes);
   for (const Number& m : minutes) {
     if (m.fraction.empty() && t.At(m.end) == U':' && IsDigit(t.At(m.end + 1))) {
@@ -260,7 +272,7 @@ void SpaceBodies(const TextView& t, const Number& degrees, std::vector<Body>& ou
   if (!degrees.fraction.empty()) return;
   const std::size_t afterDegrees = SkipGaps(t, degrees.end);
   if (afterDegrees == degrees.end) return;
-  std::vector<Number> minutes, seconds;
+  NumberReadings minutes, seconds;
   Numbers(t, afterDegrees, minutes);
   for (const Number& m : minutes) {
     const std::size_t afterMinutes = SkipGaps(t, m.end);
@@ -324,9 +336,10 @@ void PackedBody(const Number& n, std::vector<Body>& out) {
 
 std::vector<Body> Bodies(const TextView& t, std::size_t i) {
   std::vector<Body> out;
+  out.reserve(12);
   DottedBody(t, i, out);
   HyphenBody(t, i, out);
-  std::vector<Number> numbers;
+  NumberReadings numbers;
   Numbers(t, i, numbers);
   for (const Number& n : numbers) {
     const std::size_t before = out.size();
@@ -398,6 +411,7 @@ std::vector<Coordinate> ReadCoordinates(const TextView& t, std::size_t i) {
   }
   std::vector<Coordinate> out;
   if (!IsDigit(t.At(j))) return out;
+  out.reserve(16);
   for (Body& body : Bodies(t, j)) {
     if (!EndsWhole(t, body)) continue;
     Coordinate c = base;

@@ -70,11 +70,11 @@ Outcome ReadLabelled(const Scan& scan, std::size_t p) {
   const auto first = LabelAt(t, p);
   if (!first) return {};
   std::size_t written = 0;
-  for (const Coordinate& a : ReadCoordinates(t, first->value)) {
+  for (const Coordinate& a : std::vector<Coordinate>(scan.Readings(first->value))) {
     if (a.axis != Axis::None && a.axis != first->axis) continue;
     const auto second = LabelAt(t, NextName(t, a.end));
     if (!second || second->axis == first->axis) continue;
-    for (const Coordinate& b : ReadCoordinates(t, second->value)) {
+    for (const Coordinate& b : std::vector<Coordinate>(scan.Readings(second->value))) {
       if (b.axis != Axis::None && b.axis != second->axis) continue;
       if (a.Shape() != b.Shape()) continue;
       const bool latitudeFirst = first->axis == Axis::Latitude;

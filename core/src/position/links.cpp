@@ -183,8 +183,8 @@ bool ReadsMarker(const TextView& t, Service service, std::size_t p) {
 
 }  // namespace
 
-LinkIndex IndexLinks(const TextView& t) {
-  LinkIndex index{std::vector<Service>(t.size(), Service::Any), std::vector<bool>(t.size() + 1, false)};
+std::vector<Service> Services(const TextView& t) {
+  std::vector<Service> out(t.size(), Service::Any);
   std::u32string run;
   std::size_t from = 0;
   while (from < t.size()) {
@@ -194,20 +194,25 @@ LinkIndex IndexLinks(const TextView& t) {
     for (; to < t.size() && !IsBlank(t.At(to)); ++to) run.push_back(t.LowerAt(to));
     for (const ServiceAddress& s : kServices) {
       if (run.find(s.fragment) == std::u32string::npos) continue;
-      for (std::size_t k = from; k < to; ++k) index.service[k] = s.service;
+      for (std::size_t k = from; k < to; ++k) out[k] = s.service;
       break;
     }
-    for (std::size_t k = to; k-- > from;)
-      index.markerAhead[k] = index.markerAhead[k + 1] || ReadsMarker(t, index.service[k], k);
     from = to;
   }
-  return index;
+  return out;
+}
+
+std::vector<bool> MarkersAhead(const TextView& t, const std::vector<Service>& services) {
+  std::vector<bool> out(t.size() + 1, false);
+  for (std::size_t k = t.size(); k-- > 0;)
+    out[k] = !IsBlank(t.At(k)) && (out[k + 1] || ReadsMarker(t, services[k], k));
+  return out;
 }
 
 Outcome ReadLink(const Scan& scan, std::size_t p) {
   const TextView& t = scan.t;
   if (p >= t.size()) return {};
-  const Service service = scan.links.service[p];
+  const Service service = scan.service[p];
   for (const LinkRow* row = RowAt(t, service, p); row;
        row = RowAt(t, service, p, static_cast<std::size_t>(row - kLinks) + 1)) {
     const auto pair = RowNumbers(t, *row, p);
@@ -217,7 +222,7 @@ Outcome ReadLink(const Scan& scan, std::size_t p) {
     }
     // The map's centre, where the link also marks a place, or geo:0,0 (the
     // Android share's "no centre"), is not the position.
-    if (row->centre && (scan.links.markerAhead[pair->end] ||
+    if (row->centre && (scan.MarkerAhead(pair->end) ||
                         (row->key == U"geo:" && Zero(pair->first) && Zero(pair->second))))
       return Outcome::Skip(pair->end);
     const Coordinate& latitude = row->order == Order::LonLat ? pair->second : pair->first;

@@ -76,13 +76,50 @@ bool ReadWhole(const TextView& t, const Coordinate& c) {
 // A third unmarked coordinate of the same shape on the same line after an
 // unmarked pair ("speed 12.345 55.030214 82.920430"): which two are the
 // position is not told. Where that run ends, or nothing.
-std::optional<std::size_t> AmbiguousRun(const TextView& t, const Coordinate& second) {
+std::optional<std::size_t> AmbiguousRun(const Scan& scan, const Coordinate& second) {
+  const TextView& t = scan.t;
   const std::size_t j = SeparatorEnd(t, second.end, true);
   if (j == second.end) return std::nullopt;
-  for (const Coordinate& third : ReadCoordinates(t, j))
+  for (const Coordinate& third : scan.Readings(j))
     if (third.axis == Axis::None && third.Evident() && third.Shape() == second.Shape() && third.Valid())
       return third.end;
   return std::nullopt;
+}
+
+// Whether nothing evident can start at p: up to three numbers with no mark,
+// no letter and no fraction that makes one evident (a quick look before the
+// full reading, which most numbers in a text never need).
+bool PlainNumbers(const TextView& t, std::size_t p) {
+  static constexpr std::u32string_view kMarks = U"°º˚'’′\"”″";
+  std::size_t j = p;
+  if (IsSign(t.At(j))) ++j;
+  for (int numbers = 1; IsDigit(t.At(j)); ++numbers) {
+    j = t.DigitsEnd(j);
+    char32_t c = t.At(j);
+    // A short fraction ends the only reading that has it ("1,5": 1.5, or 1
+    // and another number after a comma).
+    bool fraction = false;
+    if ((c == U'.' || c == U',') && IsDigit(t.At(j + 1))) {
+      const std::size_t end = t.DigitsEnd(j + 1);
+      if (numbers > 1 || end - j > 3) return false;
+      if ((t.At(end) == U'.' || t.At(end) == U',') && IsDigit(t.At(end + 1))) return false;
+      j = end;
+      c = t.At(j);
+      fraction = true;
+    }
+    if (IsLetter(c) || kMarks.find(c) != kMarks.npos) return false;
+    const std::size_t k = t.SkipSpaces(j);
+    if (IsLetter(t.At(k)) || kMarks.find(t.At(k)) != kMarks.npos) return false;
+    if (fraction) break;
+    if ((c == U':' || c == U'-') && IsDigit(t.At(j + 1))) {
+      j = j + 1;
+    } else if (numbers < 3 && k > j && IsDigit(t.At(k))) {
+      j = k;
+    } else {
+      break;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -90,21 +127,17 @@ std::optional<std::size_t> AmbiguousRun(const TextView& t, const Coordinate& sec
 Outcome ReadFreePair(const Scan& scan, std::size_t p) {
   const TextView& t = scan.t;
   if (!FreeStart(t, p) || scan.LongitudeFirst(p)) return {};
-  const std::vector<Coordinate> firsts = ReadCoordinates(t, p);
+  if (!IsLetter(t.At(p)) && PlainNumbers(t, p)) return {};
+  const std::vector<Coordinate> firsts = scan.Readings(p);
   if (firsts.empty()) return {};
   // A pair written here whose values are out of range is not a position,
   // and no part of it starts one.
   std::size_t written = 0;
-  std::size_t secondsAt = t.size() + 1;
-  std::vector<Coordinate> seconds;
   for (const Coordinate& first : firsts) {
     if (!first.Valid() || !first.Evident()) continue;
     const auto start = SecondStart(t, first);
     if (!start) continue;
-    if (*start != secondsAt) {
-      secondsAt = *start;
-      seconds = ReadCoordinates(t, secondsAt);
-    }
+    const std::vector<Coordinate> seconds = scan.Readings(*start);
     for (const Coordinate& second : seconds) {
       if (!second.Valid() || !second.Evident() || !ReadWhole(t, second)) continue;
       const auto pair = Pair(first, second);
@@ -115,7 +148,7 @@ Outcome ReadFreePair(const Scan& scan, std::size_t p) {
         continue;
       }
       if (first.axis == Axis::None)
-        if (const auto run = AmbiguousRun(t, second)) return Outcome::Skip(*run);
+        if (const auto run = AmbiguousRun(scan, second)) return Outcome::Skip(*run);
       return Outcome::Found(std::move(*entry));
     }
   }

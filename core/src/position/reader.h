@@ -3,10 +3,12 @@
 // one place. FindPosition offers every place, from the first on, to the
 // readers in turn (sentences, links, labelled values, free pairs).
 #pragma once
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <vector>
 
+#include "position/coordinate.h"
 #include "position/links.h"
 #include "position/text.h"
 #include "tarni/coordinates.h"
@@ -14,18 +16,46 @@
 namespace tarni::position {
 
 struct Scan {
-  explicit Scan(Text prepared) : text(std::move(prepared)), t(text), links(IndexLinks(t)) {}
+  explicit Scan(Text prepared) : text(std::move(prepared)), t(text), service(Services(t)) {}
   Scan(const Scan&) = delete;
   Scan& operator=(const Scan&) = delete;
 
   // Inside a link of a service that writes the longitude first, only the
   // link table reads: never a free pair or a label that would take the
   // longitude for the latitude.
-  bool LongitudeFirst(std::size_t p) const { return p < text.size() && links.service[p] != Service::Any; }
+  bool LongitudeFirst(std::size_t p) const { return p < text.size() && service[p] != Service::Any; }
+
+  // Whether a link's marker stands at or after i in the same link (indexed
+  // when a map centre is first read).
+  bool MarkerAhead(std::size_t i) const {
+    if (markers_.empty()) markers_ = MarkersAhead(t, service);
+    return markers_[i];
+  }
+
+  // Every reading of one coordinate at i (ReadCoordinates), kept for the
+  // few places read last: the second coordinate of one place is the first
+  // of a later one.
+  const std::vector<Coordinate>& Readings(std::size_t i) const {
+    for (const Kept& k : kept_)
+      if (k.at == i) return k.readings;
+    Kept& k = kept_[next_++ % kept_.size()];
+    k.at = i;
+    k.readings = ReadCoordinates(t, i);
+    return k.readings;
+  }
 
   Text text;
   TextView t;
-  LinkIndex links;
+  std::vector<Service> service;
+
+ private:
+  struct Kept {
+    std::size_t at = static_cast<std::size_t>(-1);
+    std::vector<Coordinate> readings;
+  };
+  mutable std::array<Kept, 4> kept_;
+  mutable std::size_t next_ = 0;
+  mutable std::vector<bool> markers_;
 };
 
 struct Outcome {

@@ -109,49 +109,6 @@ Text CodePoints(std::string_view text) {
 
 Text Prepared(std::string_view pasted) { return CodePoints(PercentDecoded(pasted.substr(0, Cut(pasted)))); }
 
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
-
-bool IsLetter(char32_t c) {
-  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0x0400 && c <= 0x04FF);
-}
-
-bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F; }
-
-bool IsLineBreak(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
-
-bool IsMinus(char32_t c) { return c == U'-' || c == 0x2212; }
-
-bool IsSign(char32_t c) { return IsMinus(c) || c == U'+'; }
-
-char32_t Lower(char32_t c) {
-  if (c >= U'A' && c <= U'Z') return c + 32;
-  if (c >= 0x0410 && c <= 0x042F) return c + 0x20;  // А..Я
-  if (c >= 0x0400 && c <= 0x040F) return c + 0x50;  // Ѐ..Џ, Ё
-  return c;
-}
-
-bool TextView::WordAt(std::size_t i, std::u32string_view word) const {
-  if (i + word.size() > t_.size()) return false;
-  for (std::size_t k = 0; k < word.size(); ++k)
-    if (Lower(t_[i + k]) != word[k]) return false;
-  return true;
-}
-
-std::size_t TextView::SkipSpaces(std::size_t i) const {
-  while (i < t_.size() && IsSpace(t_[i])) ++i;
-  return i;
-}
-
-std::size_t TextView::SkipBlanks(std::size_t i) const {
-  while (i < t_.size() && IsBlank(t_[i])) ++i;
-  return i;
-}
-
-std::size_t TextView::DigitsEnd(std::size_t i) const {
-  while (i < t_.size() && IsDigit(t_[i])) ++i;
-  return i;
-}
-
 std::uint32_t TextView::Value(std::size_t from, std::size_t to) const {
   std::uint32_t value = 0;
   for (std::size_t i = from; i < to && i < from + 9; ++i) value = value * 10 + static_cast<std::uint32_t>(t_[i] - U'0');

@@ -21,16 +21,27 @@ inline constexpr std::size_t kSearchedBytes = 256 * 1024;
 // well-formed UTF-8 sequence becomes U+FFFD.
 Text Prepared(std::string_view pasted);
 
-bool IsDigit(char32_t c);
-bool IsLetter(char32_t c);  // Latin or Cyrillic
+inline bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+// Latin or Cyrillic.
+inline bool IsLetter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= 0x0400 && c <= 0x04FF);
+}
 // Blanks within a line: spaces, no-break and thin spaces, tabs.
-bool IsSpace(char32_t c);
-bool IsLineBreak(char32_t c);
+inline bool IsSpace(char32_t c) {
+  return c == U' ' || c == U'\t' || (c >= 0x00A0 && (c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F));
+}
+inline bool IsLineBreak(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
 inline bool IsBlank(char32_t c) { return IsSpace(c) || IsLineBreak(c); }
-bool IsMinus(char32_t c);
-bool IsSign(char32_t c);  // a minus or a plus
+inline bool IsMinus(char32_t c) { return c == U'-' || c == 0x2212; }
+// A minus or a plus.
+inline bool IsSign(char32_t c) { return IsMinus(c) || c == U'+'; }
 // Latin and Cyrillic capitals to small letters; anything else unchanged.
-char32_t Lower(char32_t c);
+inline char32_t Lower(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 32;
+  if (c >= 0x0410 && c <= 0x042F) return c + 0x20;  // А..Я
+  if (c >= 0x0400 && c <= 0x040F) return c + 0x50;  // Ѐ..Џ, Ё
+  return c;
+}
 
 // Read-only access to the prepared text: past its end every character is 0.
 class TextView {
@@ -41,14 +52,28 @@ class TextView {
   char32_t Before(std::size_t i) const { return i > 0 && i <= t_.size() ? t_[i - 1] : 0; }
   char32_t LowerAt(std::size_t i) const { return Lower(At(i)); }
   // The lower-case ASCII or Cyrillic `word` at i, in any case.
-  bool WordAt(std::size_t i, std::u32string_view word) const;
+  bool WordAt(std::size_t i, std::u32string_view word) const {
+    if (i + word.size() > t_.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+      if (Lower(t_[i + k]) != word[k]) return false;
+    return true;
+  }
   // `word` at i, not followed by a letter.
   bool WholeWordAt(std::size_t i, std::u32string_view word) const {
     return WordAt(i, word) && !IsLetter(At(i + word.size()));
   }
-  std::size_t SkipSpaces(std::size_t i) const;
-  std::size_t SkipBlanks(std::size_t i) const;
-  std::size_t DigitsEnd(std::size_t i) const;
+  std::size_t SkipSpaces(std::size_t i) const {
+    while (i < t_.size() && IsSpace(t_[i])) ++i;
+    return i;
+  }
+  std::size_t SkipBlanks(std::size_t i) const {
+    while (i < t_.size() && IsBlank(t_[i])) ++i;
+    return i;
+  }
+  std::size_t DigitsEnd(std::size_t i) const {
+    while (i < t_.size() && IsDigit(t_[i])) ++i;
+    return i;
+  }
   // The value of the ASCII digits from..to (of their first nine).
   std::uint32_t Value(std::size_t from, std::size_t to) const;
   std::u32string_view Span(std::size_t from, std::size_t to) const {
