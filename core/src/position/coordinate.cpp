@@ -356,6 +356,13 @@ std::vector<Body> Bodies(const TextView& t, std::size_t i) {
 
 bool IsQuoteMark(char32_t c) { return c == U'"' || c == U'\''; }
 
+// Degrees of at most three digits, minutes and seconds of at most two.
+bool Digitwise(const Components& c) {
+  for (int i = 0; i < c.count; ++i)
+    if (c.digits[static_cast<std::size_t>(i)] > (i == 0 ? 3 : 2)) return false;
+  return true;
+}
+
 // A reading ends where its number does, not before more of it or a word:
 // "55.03km", "09:41", "12/05", "3 55.030214°".
 bool EndsWhole(const TextView& t, const Body& body) {
@@ -414,6 +421,9 @@ std::vector<Coordinate> ReadCoordinates(const TextView& t, std::size_t i) {
   out.reserve(16);
   for (Body& body : Bodies(t, j)) {
     if (!EndsWhole(t, body)) continue;
+    // Blanks and colons also part other numbers: a phone number or a year
+    // before them is no degrees ("89131234567 55.03 с.ш.").
+    if ((body.style == Style::Spaces || body.style == Style::Colon) && !Digitwise(body.components)) continue;
     Coordinate c = base;
     c.components = std::move(body.components);
     c.style = body.style;
@@ -422,7 +432,11 @@ std::vector<Coordinate> ReadCoordinates(const TextView& t, std::size_t i) {
     c.end = body.end;
     c.hundredths = Hundredths(c.components);
     if (base.placement == Placement::None) {
-      if (const auto mark = MarkAfter(t, SkipGaps(t, c.end))) {
+      // A letter apart from the number and right before digits marks the
+      // next coordinate ("… 42 S16.15 W15.40").
+      const std::size_t k = SkipGaps(t, c.end);
+      const auto mark = MarkAfter(t, k);
+      if (mark && !(k > c.end && mark->end == k + 1 && (IsDigit(t.At(k + 1)) || IsSign(t.At(k + 1))))) {
         Coordinate marked = c;
         marked.axis = mark->axis;
         marked.markNegative = mark->negative;

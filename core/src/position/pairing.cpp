@@ -75,15 +75,29 @@ bool ReadWhole(const TextView& t, const Coordinate& c) {
 
 // A third unmarked coordinate of the same shape on the same line after an
 // unmarked pair ("speed 12.345 55.030214 82.920430"): which two are the
-// position is not told. Where that run ends, or nothing.
+// position is not told. A number with a unit word after it ("66.932 km/h")
+// is a quantity, not a third. Where that run ends, or nothing.
 std::optional<std::size_t> AmbiguousRun(const Scan& scan, const Coordinate& second) {
   const TextView& t = scan.t;
   const std::size_t j = SeparatorEnd(t, second.end, true);
   if (j == second.end) return std::nullopt;
-  for (const Coordinate& third : scan.Readings(j))
-    if (third.axis == Axis::None && third.Evident() && third.Shape() == second.Shape() && third.Valid())
+  const std::vector<Coordinate>& thirds = scan.Readings(j);
+  for (const Coordinate& third : thirds)
+    if (third.end == thirds.front().end && third.axis == Axis::None && third.Evident() &&
+        third.Shape() == second.Shape() && third.Valid() && !IsLetter(t.At(t.SkipSpaces(third.end))))
       return third.end;
   return std::nullopt;
+}
+
+// Whether the numbers of an invalid reading are one coordinate all the
+// same. Numbers parted by spaces are only where they fail by the rounding
+// to 90° or 180° ("89 59 59.999 N") or by their sign; "№ 91 13.68 с.ш." is
+// a counter and a coordinate, "Точка 42 84.36 с.ш." too.
+bool HoldsTogether(const Coordinate& c) {
+  if (c.style != Style::Spaces) return true;
+  if (!c.hundredths) return false;
+  if (c.minus && c.axis != Axis::None && !c.markNegative) return true;
+  return *c.hundredths == (c.axis == Axis::Latitude ? 90u : 180u) * kHundredthsPerDegree;
 }
 
 // Whether nothing evident can start at p: up to three numbers with no mark,
@@ -158,7 +172,7 @@ Outcome ReadFreePair(const Scan& scan, std::size_t p) {
   const std::size_t whole = firsts.front().end;
   bool invalid = true;
   for (const Coordinate& c : firsts)
-    if (c.end == whole && (c.Valid() || !c.Written())) invalid = false;
+    if (c.end == whole && (c.Valid() || !c.Written() || !HoldsTogether(c))) invalid = false;
   if (invalid) return Outcome::Skip(whole);
   return {};
 }
