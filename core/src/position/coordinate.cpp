@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <new>
+#include <type_traits>
 #include <string>
 #include <string_view>
 
@@ -46,10 +48,10 @@ struct FoundUnit {
 
 // A unit mark at i, or after spaces at i when it is not a lone letter.
 std::optional<FoundUnit> UnitMarkAt(const TextView& t, std::size_t i) {
-  static constexpr std::u32string_view kFirsts = U"°º˚dгs'’′\"”″mсм";
+  static constexpr CharSet kFirsts(U"°º˚dгs'’′\"”″mсм");
   const std::size_t spaced = t.SkipSpaces(i);
   for (const std::size_t at : {i, spaced}) {
-    if (kFirsts.find(t.LowerAt(at)) != kFirsts.npos) {
+    if (kFirsts.Has(t.LowerAt(at))) {
       for (const UnitWord& mark : kUnitMarks) {
         const bool word = IsLetter(mark.text[0]);
         if (!(word ? t.WholeWordAt(at, mark.text) : t.WordAt(at, mark.text))) continue;
@@ -210,14 +212,38 @@ struct Body {
   std::size_t end;
 };
 
-void Add(std::vector<Body>& out, Components components, Style style, bool marked, std::size_t end) {
+// The readings of one place's numbers: a few dozen at most, kept on the
+// stack (reading runs at every number of a long paste).
+class BodyList {
+ public:
+  BodyList() {}
+  void push_back(const Body& b) {
+    if (size_ < kRoom) new (&items_[size_++].body) Body(b);
+  }
+  std::size_t size() const { return size_; }
+  Body* begin() { return &items_[0].body; }
+  Body* end() { return &items_[0].body + size_; }
+
+ private:
+  static constexpr std::size_t kRoom = 48;
+  // Left unset until used.
+  union Slot {
+    Slot() {}
+    Body body;
+  };
+  static_assert(std::is_trivially_destructible_v<Body>);
+  Slot items_[kRoom];
+  std::size_t size_ = 0;
+};
+
+void Add(BodyList& out, Components components, Style style, bool marked, std::size_t end) {
   out.push_back({std::move(components), style, marked, false, end});
 }
 
 // "55°01'30.5"", "55 гр. 01 мин. 30,5 сек.", "55d01m30.5s", "55.025138°": each
 // component but the last carries its own unit's mark; the last may omit it
 // unless another unit's mark follows.
-void UnitBodies(const TextView& t, const Number& degrees, std::vector<Body>& out) {
+void UnitBodies(const TextView& t, const Number& degrees, BodyList& out) {
   const auto degreeMark = UnitMarkAt(t, degrees.end);
   if (!degreeMark || degreeMark->unit != Unit::Degree) return;
   const std::size_t before = out.size();
@@ -251,7 +277,7 @@ void UnitBodies(const TextView& t, const Number& degrees, std::vector<Body>& out
 }
 
 // "55:01:30.5": as many components as there are colons.
-void ColonBodies(const TextView& t, const Number& degrees, std::vector<Body>& out) {
+void ColonBodies(const TextView& t, const Number& degrees, BodyList& out) {
   if (!degrees.fraction.empty() || t.At(degrees.end) != U':' || !IsDigit(t.At(degrees.end + 1))) return;
   NumberReadings minutes, seconds;
   Numbers(t, degrees.end + 1, minutes);
@@ -268,7 +294,7 @@ void ColonBodies(const TextView& t, const Number& degrees, std::vector<Body>& ou
 
 // "55 01 30.5", "55 01.5083": spaces may also part two coordinates, so every
 // count of components is a reading.
-void SpaceBodies(const TextView& t, const Number& degrees, std::vector<Body>& out) {
+void SpaceBodies(const TextView& t, const Number& degrees, BodyList& out) {
   if (!degrees.fraction.empty()) return;
   const std::size_t afterDegrees = SkipGaps(t, degrees.end);
   if (afterDegrees == degrees.end) return;
@@ -286,7 +312,7 @@ void SpaceBodies(const TextView& t, const Number& degrees, std::vector<Body>& ou
 }
 
 // Tracker shorthand "55.01.30,5": degrees, minutes and seconds between dots.
-void DottedBody(const TextView& t, std::size_t i, std::vector<Body>& out) {
+void DottedBody(const TextView& t, std::size_t i, BodyList& out) {
   Components c;
   std::size_t j = i;
   for (int k = 0; k < 3; ++k) {
@@ -310,7 +336,7 @@ void DottedBody(const TextView& t, std::size_t i, std::vector<Body>& out) {
 
 // The maritime "55-01.508N": degrees and minutes (and seconds) between
 // hyphens.
-void HyphenBody(const TextView& t, std::size_t i, std::vector<Body>& out) {
+void HyphenBody(const TextView& t, std::size_t i, BodyList& out) {
   Components c;
   std::size_t j = t.DigitsEnd(i);
   c.Add(t.Value(i, j), j - i);
@@ -329,14 +355,12 @@ void HyphenBody(const TextView& t, std::size_t i, std::vector<Body>& out) {
 }
 
 // Tracker shorthand "5501.5083", "08255.1667": degrees and minutes packed.
-void PackedBody(const Number& n, std::vector<Body>& out) {
+void PackedBody(const Number& n, BodyList& out) {
   if (n.digits < 4 || n.digits > 5) return;
   out.push_back({PackedMinutes(n.whole, n.digits, n.fraction), Style::Packed, false, true, n.end});
 }
 
-std::vector<Body> Bodies(const TextView& t, std::size_t i) {
-  std::vector<Body> out;
-  out.reserve(12);
+void Bodies(const TextView& t, std::size_t i, BodyList& out) {
   DottedBody(t, i, out);
   HyphenBody(t, i, out);
   NumberReadings numbers;
@@ -351,7 +375,6 @@ std::vector<Body> Bodies(const TextView& t, std::size_t i) {
     Add(out, Parts({&n}), Style::Single, false, n.end);
     PackedBody(n, out);
   }
-  return out;
 }
 
 bool IsQuoteMark(char32_t c) { return c == U'"' || c == U'\''; }
@@ -382,8 +405,8 @@ bool EndsWhole(const TextView& t, const Body& body) {
 std::optional<Mark> MarkBefore(const TextView& t, std::size_t i) { return LetterAt(t, i); }
 
 std::optional<Mark> MarkAfter(const TextView& t, std::size_t i) {
-  static constexpr std::u32string_view kFirsts = U"nsewсювз";
-  if (kFirsts.find(t.LowerAt(i)) == kFirsts.npos) return std::nullopt;
+  static constexpr CharSet kFirsts(U"nsewсювз");
+  if (!kFirsts.Has(t.LowerAt(i))) return std::nullopt;
   if (auto words = WordsAt(t, i)) return words;
   if (auto abbreviation = AbbreviationAt(t, i)) return abbreviation;
   return LetterAt(t, i);
@@ -403,6 +426,13 @@ bool Coordinate::Evident() const {
 }
 
 std::vector<Coordinate> ReadCoordinates(const TextView& t, std::size_t i) {
+  std::vector<Coordinate> out;
+  ReadCoordinates(t, i, out);
+  return out;
+}
+
+void ReadCoordinates(const TextView& t, std::size_t i, std::vector<Coordinate>& out) {
+  out.clear();
   Coordinate base;
   std::size_t j = i;
   if (const auto mark = MarkBefore(t, i)) {
@@ -416,10 +446,10 @@ std::vector<Coordinate> ReadCoordinates(const TextView& t, std::size_t i) {
     base.minus = IsMinus(t.At(j));
     ++j;
   }
-  std::vector<Coordinate> out;
-  if (!IsDigit(t.At(j))) return out;
-  out.reserve(16);
-  for (Body& body : Bodies(t, j)) {
+  if (!IsDigit(t.At(j))) return;
+  BodyList bodies;
+  Bodies(t, j, bodies);
+  for (Body& body : bodies) {
     if (!EndsWhole(t, body)) continue;
     // Blanks and colons also part other numbers: a phone number or a year
     // before them is no degrees ("89131234567 55.03 с.ш.").
@@ -450,7 +480,6 @@ std::vector<Coordinate> ReadCoordinates(const TextView& t, std::size_t i) {
   // Longest first, in reading order among equals (a handful of readings).
   for (std::size_t k = 1; k < out.size(); ++k)
     for (std::size_t m = k; m > 0 && out[m - 1].end < out[m].end; --m) std::swap(out[m - 1], out[m]);
-  return out;
 }
 
 bool FreeStart(const TextView& t, std::size_t i) {
@@ -461,8 +490,8 @@ bool FreeStart(const TextView& t, std::size_t i) {
   // The minus or plus before the digits starts the number itself.
   if (IsSign(before) && IsDigit(c)) return false;
   // Not from the middle of "09:41", "55°01'", "2024/05", "123-45".
-  static constexpr std::u32string_view kJoiners = U".:/-−+°º˚'’′\"”″";
-  if (i >= 2 && kJoiners.find(before) != std::u32string_view::npos && IsDigit(t.At(i - 2))) return false;
+  static constexpr CharSet kJoiners(U".:/-−+°º˚'’′\"”″");
+  if (i >= 2 && kJoiners.Has(before) && IsDigit(t.At(i - 2))) return false;
   return true;
 }
 

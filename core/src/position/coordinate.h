@@ -64,6 +64,8 @@ struct Coordinate {
 // Every reading of one coordinate starting at i (a hemisphere letter, a
 // sign or a digit), longest first.
 std::vector<Coordinate> ReadCoordinates(const TextView& t, std::size_t i);
+// The same into `out`, whose room is kept.
+void ReadCoordinates(const TextView& t, std::size_t i, std::vector<Coordinate>& out);
 
 // Whether the start of a first coordinate at i would begin in the middle of
 // a word or a number ("09:41", "55°01'", "2024/05").

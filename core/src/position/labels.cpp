@@ -36,8 +36,8 @@ struct Label {
 // A name at i, then an optional ':' or '=' (JSON's and XML's quotes around
 // the name or the value allowed).
 std::optional<Label> LabelAt(const TextView& t, std::size_t i) {
-  static constexpr std::u32string_view kFirsts = U"lmшд";
-  if (kFirsts.find(t.LowerAt(i)) == kFirsts.npos) return std::nullopt;
+  static constexpr CharSet kFirsts(U"lmшд");
+  if (!kFirsts.Has(t.LowerAt(i))) return std::nullopt;
   const char32_t before = t.Before(i);
   if (IsLetter(before) || IsDigit(before)) return std::nullopt;
   for (const LabelName& name : kNames) {

@@ -156,8 +156,8 @@ std::size_t ValueEnd(const TextView& t, std::size_t i) {
 // The row whose key stands at p, and where its numbers start.
 const LinkRow* RowAt(const TextView& t, Service service, std::size_t p, std::size_t from = 0) {
   // Most places start no key: their first character tells at once.
-  static constexpr std::u32string_view kFirsts = U"lmg/pwrqdc#!<\"";
-  if (kFirsts.find(t.LowerAt(p)) == kFirsts.npos) return nullptr;
+  static constexpr CharSet kFirsts(U"lmg/pwrqdc#!<\"");
+  if (!kFirsts.Has(t.LowerAt(p))) return nullptr;
   const char32_t before = t.Before(p);
   for (std::size_t r = from; r < std::size(kLinks); ++r) {
     const LinkRow& row = kLinks[r];

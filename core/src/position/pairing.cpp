@@ -104,7 +104,7 @@ bool HoldsTogether(const Coordinate& c) {
 // no letter and no fraction that makes one evident (a quick look before the
 // full reading, which most numbers in a text never need).
 bool PlainNumbers(const TextView& t, std::size_t p) {
-  static constexpr std::u32string_view kMarks = U"°º˚'’′\"”″";
+  static constexpr CharSet kMarks(U"°º˚'’′\"”″");
   std::size_t j = p;
   if (IsSign(t.At(j))) ++j;
   for (int numbers = 1; IsDigit(t.At(j)); ++numbers) {
@@ -121,9 +121,9 @@ bool PlainNumbers(const TextView& t, std::size_t p) {
       c = t.At(j);
       fraction = true;
     }
-    if (IsLetter(c) || kMarks.find(c) != kMarks.npos) return false;
+    if (IsLetter(c) || kMarks.Has(c)) return false;
     const std::size_t k = t.SkipSpaces(j);
-    if (IsLetter(t.At(k)) || kMarks.find(t.At(k)) != kMarks.npos) return false;
+    if (IsLetter(t.At(k)) || kMarks.Has(t.At(k))) return false;
     if (fraction) break;
     if ((c == U':' || c == U'-') && IsDigit(t.At(j + 1))) {
       j = j + 1;
@@ -142,7 +142,7 @@ Outcome ReadFreePair(const Scan& scan, std::size_t p) {
   const TextView& t = scan.t;
   if (!FreeStart(t, p) || scan.LongitudeFirst(p)) return {};
   if (!IsLetter(t.At(p)) && PlainNumbers(t, p)) return {};
-  const std::vector<Coordinate> firsts = scan.Readings(p);
+  const std::vector<Coordinate>& firsts = scan.ReadingsHeld(p);
   if (firsts.empty()) return {};
   // A pair written here whose values are out of range is not a position,
   // and no part of it starts one.
@@ -151,7 +151,8 @@ Outcome ReadFreePair(const Scan& scan, std::size_t p) {
     if (!first.Valid() || !first.Evident()) continue;
     const auto start = SecondStart(t, first);
     if (!start) continue;
-    const std::vector<Coordinate> seconds = scan.Readings(*start);
+    // Read until the next reading of another place (a third ends the search).
+    const std::vector<Coordinate>& seconds = scan.Readings(*start);
     for (const Coordinate& second : seconds) {
       if (!second.Valid() || !second.Evident() || !ReadWhole(t, second)) continue;
       const auto pair = Pair(first, second);

@@ -35,13 +35,20 @@ struct Scan {
   // Every reading of one coordinate at i (ReadCoordinates), kept for the
   // few places read last: the second coordinate of one place is the first
   // of a later one.
+  // The readings at the place last read by ReadingsHeld stay while others
+  // are read.
   const std::vector<Coordinate>& Readings(std::size_t i) const {
     for (const Kept& k : kept_)
       if (k.at == i) return k.readings;
-    Kept& k = kept_[next_++ % kept_.size()];
-    k.at = i;
-    k.readings = ReadCoordinates(t, i);
-    return k.readings;
+    Kept* k = &kept_[next_++ % kept_.size()];
+    if (k->at == held_) k = &kept_[next_++ % kept_.size()];
+    k->at = i;
+    ReadCoordinates(t, i, k->readings);
+    return k->readings;
+  }
+  const std::vector<Coordinate>& ReadingsHeld(std::size_t i) const {
+    held_ = i;
+    return Readings(i);
   }
 
   Text text;
@@ -55,6 +62,7 @@ struct Scan {
   };
   mutable std::array<Kept, 4> kept_;
   mutable std::size_t next_ = 0;
+  mutable std::size_t held_ = static_cast<std::size_t>(-1);
   mutable std::vector<bool> markers_;
 };
 

@@ -43,6 +43,31 @@ inline char32_t Lower(char32_t c) {
   return c;
 }
 
+// A small set of characters, looked up at once for ASCII.
+class CharSet {
+ public:
+  constexpr explicit CharSet(std::u32string_view members) {
+    for (char32_t c : members) {
+      if (c < 128) {
+        ascii_[c / 64] |= std::uint64_t{1} << (c % 64);
+      } else if (others_ < std::size(other_)) {
+        other_[others_++] = c;
+      }
+    }
+  }
+  constexpr bool Has(char32_t c) const {
+    if (c < 128) return (ascii_[c / 64] >> (c % 64)) & 1;
+    for (std::size_t k = 0; k < others_; ++k)
+      if (other_[k] == c) return true;
+    return false;
+  }
+
+ private:
+  std::uint64_t ascii_[2] = {0, 0};
+  char32_t other_[16] = {};
+  std::size_t others_ = 0;
+};
+
 // Read-only access to the prepared text: past its end every character is 0.
 class TextView {
  public:
