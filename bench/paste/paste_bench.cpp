@@ -52,7 +52,7 @@ std::vector<Case> Cases() {
   out.push_back({"plain prose (baseline)", Repeated("Машина стоит у дома, всё в порядке. ")});
   out.push_back({"marked pairs on one axis", Repeated("55.030214 N 82.920430 N ")});
   out.push_back({"marks on different sides", Repeated("N55°01'30.5\" 82°55'10.0\"E ")});
-  out.push_back({"pairs of different shapes", Repeated("55 01 30.5 82 55.1667 ")});
+  out.push_back({"pairs of different shapes", Repeated("55 01 30.5 82.123 ")});
   out.push_back({"numbers with decimal commas", Repeated("1,1 22,22 1,1 22,22,1 ")});
   out.push_back({"spaced whole numbers", Repeated("1 22 333 ")});
   out.push_back({"out-of-range pairs", Repeated("95.123456 182.123456 ")});
@@ -60,15 +60,15 @@ std::vector<Case> Cases() {
   out.push_back({"labels without partners", Repeated("lat:55.030214 lat:55.030214 Ш:1 ")});
   out.push_back({"sentences without a fix", Repeated("$GPRMC,094112,V,5501.5083,N,08255.1667,E,0,0,170524,,,N*61 ")});
   out.push_back({"sentence heads, no blanks", Repeated("GPRMC,GPGGA,GNGLL,")});
-  out.push_back({"link keys, no blanks", Repeated("geo:1,1?q=x&ll=1,1/@1,1!3d1!4d1#map=1/1/")});
-  out.push_back({"map centres in one link", Repeated("https://yandex.ru/maps/?ll=82.9%2C55.0&sll=1,2&")});
+  out.push_back({"link keys, no blanks", Repeated("geo:x,1?q=a&ll=1,b/@c,1!3d1!4dx#map=1/z/")});
+  out.push_back({"map centres in one link", Repeated("https://yandex.ru/maps/?ll=182.9%2C95.0&sll=1,2&")});
   out.push_back({"one endless number", "N 55." + std::string(kSize - 5, '7')});
   out.push_back({"endless blanks and one digit", std::string(kSize - 1, ' ') + "5"});
   out.push_back({"hemisphere letters", Repeated("N S E W С Ю В З n s e w ")});
   out.push_back({"random chatter", Generated([](std::mt19937& r) {
-                   static const char* kPieces[] = {"55.030214 ", "N ", "82°", "01'", "30.5\" ", "09:41 ",
-                                                   "17.05.2024 ", "+7 913 123-45-67 ", "lat:", "q=", "с.ш. ",
-                                                   "-", ",", "_", "$GPRMC,", "12.345 "};
+                   static const char* kPieces[] = {"17.05.2024 ", "09:41:12 ", "+7 913 123-45-67 ", "№ 12 ",
+                                                   "150.00 руб. ", "Speed:0.00Km/h ", "S38.6 ", "lat:", "N ",
+                                                   "°", "-", ",", "_", "$GPRMC,", "55 ", "30.5\" ", "q="};
                    return std::string(kPieces[r() % std::size(kPieces)]);
                  })});
   return out;
@@ -95,17 +95,25 @@ int main(int argc, char** argv) {
   std::printf("== Paste: finding a position in the worst 256 KiB texts (median of %d, native release build)\n",
               rounds);
   const std::vector<Case> cases = Cases();
-  bool found = false;
-  const double baseline = Seconds(cases.front().text, rounds, found);
+  // Every text once before the clock, then each timed; the baseline is the
+  // first text's time in the same run.
+  std::vector<double> seconds;
+  std::vector<bool> found(cases.size());
+  for (const Case& c : cases) (void)tarni::FindPosition(c.text);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    bool f = false;
+    seconds.push_back(Seconds(cases[i].text, rounds, f));
+    found[i] = f;
+  }
+  const double baseline = seconds.front();
   double worst = 0;
   const char* worstName = "";
-  for (const Case& c : cases) {
-    const double seconds = Seconds(c.text, rounds, found);
-    std::printf("%-30s %8.2f ms   ratio %6.2f%s\n", c.name, seconds * 1000, seconds / baseline,
-                found ? "   (found a position: not a near-miss)" : "");
-    if (seconds > worst) {
-      worst = seconds;
-      worstName = c.name;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::printf("%-30s %8.2f ms   ratio %6.2f%s\n", cases[i].name, seconds[i] * 1000, seconds[i] / baseline,
+                found[i] ? "   (found a position: not a near-miss)" : "");
+    if (seconds[i] > worst) {
+      worst = seconds[i];
+      worstName = cases[i].name;
     }
   }
   std::printf("worst: %s, %.2f ms, ratio %.2f against plain prose; goal < %.0f ms: %s\n", worstName, worst * 1000,
