@@ -7,10 +7,12 @@
 //
 //   position_fuzz [--inputs N] [--seed S]
 // Prints "N passed, 0 failed" at the end.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "position/links.h"
 
 #include <string_view>
+#include <iterator>
 
 #include "position/coordinate.h"
 #include "position/pairing.h"
