@@ -254,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"https://maps.apple.com/?ll=55.030214,82.920430&q=Машина&t=m", kCar},
         RuleCase{"https://maps.apple.com/?q=Машина&ll=55.030214,82.920430", kCar},
         RuleCase{"https://yandex.ru/maps/?whatshere%5Bpoint%5D=82.920430%2C55.030214&whatshere%5Bzoom%5D=17", kCar},
+        RuleCase{"https://yandex.ru/maps/?text=55.030214%2C82.920430&z=17", kCar},
         RuleCase{"https://2gis.ru/novosibirsk?m=82.920430%2C55.030214%2F17", kCar},
         RuleCase{"https://www.openstreetmap.org/?mlat=55.030214&mlon=82.920430#map=17/55.03021/82.92043", kCar},
         RuleCase{"https://www.google.com/maps/search/?api=1&query=55.030214%2C82.920430", kCar},

@@ -56,6 +56,8 @@ constexpr LinkRow kLinks[] = {
     {U"ll=", Service::Yandex, Place::Query, Lead::None, Order::LonLat, U",", true},
     {U"m=", Service::TwoGis, Place::Query, Lead::None, Order::LonLat, U",", true},
     {U"/geo/", Service::TwoGis, Place::Anywhere, Lead::None, Order::LonLat, U",", false},
+    // A search for a place's numbers, as typed: latitude first.
+    {U"text=", Service::Yandex, Place::Query, Lead::None, Order::LatLon, U",", false},
     {U"geo:", Service::Any, Place::NotAfterLetter, Lead::None, Order::LatLon, U",", true},
     {U"pt=", Service::Any, Place::Query, Lead::None, Order::LonLat, U",", false},
     {U"whatshere[point]=", Service::Any, Place::Query, Lead::None, Order::LonLat, U",", false},
@@ -157,7 +159,7 @@ std::size_t ValueEnd(const TextView& t, std::size_t i) {
 // The row whose key stands at p, and where its numbers start.
 const LinkRow* RowAt(const TextView& t, Service service, std::size_t p, std::size_t from = 0) {
   // Most places start no key: their first character tells at once.
-  static constexpr CharSet kFirsts(U"lmg/pwrqdc#!<\"");
+  static constexpr CharSet kFirsts(U"lmg/pwrqdct#!<\"");
   if (!kFirsts.Has(t.LowerAt(p))) return nullptr;
   const char32_t before = t.Before(p);
   for (std::size_t r = from; r < std::size(kLinks); ++r) {
