@@ -140,8 +140,11 @@ bool PlainNumbers(const TextView& t, std::size_t p) {
 
 Outcome ReadFreePair(const Scan& scan, std::size_t p) {
   const TextView& t = scan.t;
+  static constexpr CharSet kMarkLetters(U"nsewсювз");
+  const char32_t c = t.At(p);
+  if (IsLetter(c) ? !kMarkLetters.Has(Lower(c)) : !IsDigit(c) && !IsSign(c)) return {};
   if (!FreeStart(t, p) || scan.LongitudeFirst(p)) return {};
-  if (!IsLetter(t.At(p)) && PlainNumbers(t, p)) return {};
+  if (!IsLetter(c) && PlainNumbers(t, p)) return {};
   const std::vector<Coordinate>& firsts = scan.ReadingsHeld(p);
   if (firsts.empty()) return {};
   // A pair written here whose values are out of range is not a position,
