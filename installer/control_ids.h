@@ -1,5 +1,6 @@
-// Control identifiers of the setup window TInstallForm. UI tests find the
-// controls by these numbers (GetDlgItem on the window).
+// Control identifiers of the setup window TInstallForm, named after the
+// controls. UI tests find the controls by these numbers (GetDlgItem on the
+// window): keep them stable.
 #pragma once
 
 namespace tarni::installer::ids {
@@ -12,14 +13,31 @@ inline constexpr int bbSetupBase = 305;
 inline constexpr int bbCancelSetupGISData = 306;
 inline constexpr int bbSetupGPS = 307;
 
-// The 22 city check boxes, in installer city list order: cbAstrakhan is 311,
-// cbBarnaul 312, cbBiisk 313, cbEkaterinburg 314, cbIrkutsk 315, cbKazan 316,
-// cbKemerovo 317, cbKrasnoyarsk 318, cbKurgan 319, cbNizhnevartovsk 320,
-// cbNNovgorod 321, cbNovokuznetsk 322, cbNovosibirsk 323, cbOdessa 324,
-// cbOmsk 325, cbPerm 326, cbSamara 327, cbToliati 328, cbTomsk 329,
-// cbTyumen 330, cbUfa 331, cbChelyabinsk 332.
-inline constexpr int cbFirstCity = 311;
-inline constexpr int cbLastCity = 332;
+// The 22 city check boxes, in installer city list order.
+inline constexpr int cbAstrakhan = 311;
+inline constexpr int cbBarnaul = 312;
+inline constexpr int cbBiisk = 313;
+inline constexpr int cbEkaterinburg = 314;
+inline constexpr int cbIrkutsk = 315;
+inline constexpr int cbKazan = 316;
+inline constexpr int cbKemerovo = 317;
+inline constexpr int cbKrasnoyarsk = 318;
+inline constexpr int cbKurgan = 319;
+inline constexpr int cbNizhnevartovsk = 320;
+inline constexpr int cbNNovgorod = 321;
+inline constexpr int cbNovokuznetsk = 322;
+inline constexpr int cbNovosibirsk = 323;
+inline constexpr int cbOdessa = 324;
+inline constexpr int cbOmsk = 325;
+inline constexpr int cbPerm = 326;
+inline constexpr int cbSamara = 327;
+inline constexpr int cbToliati = 328;
+inline constexpr int cbTomsk = 329;
+inline constexpr int cbTyumen = 330;
+inline constexpr int cbUfa = 331;
+inline constexpr int cbChelyabinsk = 332;
+inline constexpr int cbFirstCity = cbAstrakhan;
+inline constexpr int cbLastCity = cbChelyabinsk;
 
 // Labels and the group box (the two panels are painted by the window itself).
 inline constexpr int Label1 = 341;
