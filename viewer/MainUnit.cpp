@@ -11,6 +11,7 @@
 #include "control_ids.h"
 #include "tarni/cities.h"
 #include "tarni/position_text.h"
+#include "tarni/win/dpi.h"
 #include "tarni/win/text.h"
 #include "viewer_version.h"
 
@@ -76,22 +77,15 @@ TfMain::TfMain(HINSTANCE instance)
 TfMain::~TfMain() { DestroyNow(); }
 
 bool TfMain::Create(int showCommand) {
-  WNDCLASSEXW windowClass = {};
-  windowClass.hInstance = instance_;
-  windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
-  windowClass.hIconSm =
-      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-
-  RECT frame = {0, 0, Scale(356), Scale(516)};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  if (!CreateMainWindow(windowClass, kWindowExStyle, kTitle, kWindowStyle, x, y, width, height)) return false;
+  tarni::win::MainWindowSpec spec;
+  spec.instance = instance_;
+  spec.className = kWindowClass;
+  spec.iconId = 1;
+  spec.caption = kTitle;
+  spec.style = kWindowStyle;
+  spec.exStyle = kWindowExStyle;
+  spec.client = {356, 516};
+  if (!CreateMainWindow(spec)) return false;
   platform_.SetOwner(hwnd_);
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);
@@ -133,11 +127,11 @@ void TfMain::FitLabel(HWND label) {
 }
 
 void TfMain::CreateControls() {
-  defaultFont_ = tarni::win::ScreenFont(L"Tahoma", 11, false, false);
-  headingFont_ = tarni::win::ScreenFont(L"Times New Roman", 16, true, true);
-  fieldFont_ = tarni::win::ScreenFont(L"Tahoma", 11, true, false);
-  largeFont_ = tarni::win::ScreenFont(L"Tahoma", 13, true, false);
-  memoFont_ = tarni::win::ScreenFont(L"Arial", 11, true, true);
+  defaultFont_ = tarni::win::ScreenFont({L"Tahoma", 11, false, false});
+  headingFont_ = tarni::win::ScreenFont({L"Times New Roman", 16, true, true});
+  fieldFont_ = tarni::win::ScreenFont({L"Tahoma", 11, true, false});
+  largeFont_ = tarni::win::ScreenFont({L"Tahoma", 13, true, false});
+  memoFont_ = tarni::win::ScreenFont({L"Arial", 11, true, true});
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_.get()), FALSE);
 
   // Coordinate entry. Creation order is the Tab order of the tab stops.
