@@ -66,7 +66,7 @@ ControlSpec CityBox(int id, int column, int row) {
   constexpr int kColumns[] = {12, 124, 244, 374};
   constexpr int kRows[] = {20, 42, 64, 87, 109, 132};
   constexpr int kWidths[] = {110, 118, 128, 150};
-  const auto caption = InstallerCities().at(static_cast<std::size_t>(id - ids::cbFirstCity)).caption;
+  const auto caption = InstallerCities().at(static_cast<std::size_t>(id - IDC_cbFirstCity)).caption;
   return {ControlKind::CheckBox, id, InAllCity(kColumns[column - 1], kRows[row - 1], kWidths[column - 1], 17),
           win::Widen(caption), WS_TABSTOP, kCaptionFont};
 }
@@ -78,48 +78,48 @@ constexpr int kBrowsePicture = 0;
 // that it lies below the boxes it frames.
 const std::vector<ControlSpec>& Layout() {
   static const std::vector<ControlSpec> layout = {
-      {ControlKind::Edit, ids::eGISName, InPanel2(204, 46, 215, 21), win::Widen(kShellPackageName), WS_DISABLED,
+      {ControlKind::Edit, IDC_eGISName, InPanel2(204, 46, 215, 21), win::Widen(kShellPackageName), WS_DISABLED,
        kDefaultFont},
-      {ControlKind::Button, ids::RbButton1, InPanel2(426, 46, 45, 25), L"", kSkinnedButton, kCaptionFont,
+      {ControlKind::Button, IDC_RbButton1, InPanel2(426, 46, 45, 25), L"", kSkinnedButton, kCaptionFont,
        kBrowsePicture},
-      {ControlKind::Button, ids::bbSetupGISCore, InPanel2(472, 46, 87, 25), L"Установить", kSkinnedButton,
+      {ControlKind::Button, IDC_bbSetupGISCore, InPanel2(472, 46, 87, 25), L"Установить", kSkinnedButton,
        kCaptionFont},
-      {ControlKind::Label, ids::lSelectAll, InAllCity(12, 20, 132, 16), win::Widen(kSelectAllInitialCaption),
+      {ControlKind::Label, IDC_lSelectAll, InAllCity(12, 20, 132, 16), win::Widen(kSelectAllInitialCaption),
        WS_TABSTOP | SS_NOTIFY, kLinkFont},
-      CityBox(ids::cbAstrakhan, 1, 2),
-      CityBox(ids::cbBarnaul, 1, 3),
-      CityBox(ids::cbBiisk, 1, 4),
-      CityBox(ids::cbEkaterinburg, 1, 5),
-      CityBox(ids::cbIrkutsk, 1, 6),
-      CityBox(ids::cbKazan, 2, 2),
-      CityBox(ids::cbKemerovo, 2, 3),
-      CityBox(ids::cbKrasnoyarsk, 2, 4),
-      CityBox(ids::cbKurgan, 2, 5),
-      CityBox(ids::cbNizhnevartovsk, 2, 6),
-      CityBox(ids::cbNNovgorod, 3, 1),
-      CityBox(ids::cbNovokuznetsk, 3, 2),
-      CityBox(ids::cbNovosibirsk, 3, 3),
-      CityBox(ids::cbOdessa, 3, 4),
-      CityBox(ids::cbOmsk, 3, 5),
-      CityBox(ids::cbPerm, 3, 6),
-      CityBox(ids::cbSamara, 4, 1),
-      CityBox(ids::cbToliati, 4, 2),
-      CityBox(ids::cbTomsk, 4, 3),
-      CityBox(ids::cbTyumen, 4, 4),
-      CityBox(ids::cbUfa, 4, 5),
-      CityBox(ids::cbChelyabinsk, 4, 6),
-      {ControlKind::Button, ids::bbSetupBase, InPanel2(368, 242, 83, 25), L"Установить", kSkinnedButton,
+      CityBox(IDC_cbAstrakhan, 1, 2),
+      CityBox(IDC_cbBarnaul, 1, 3),
+      CityBox(IDC_cbBiisk, 1, 4),
+      CityBox(IDC_cbEkaterinburg, 1, 5),
+      CityBox(IDC_cbIrkutsk, 1, 6),
+      CityBox(IDC_cbKazan, 2, 2),
+      CityBox(IDC_cbKemerovo, 2, 3),
+      CityBox(IDC_cbKrasnoyarsk, 2, 4),
+      CityBox(IDC_cbKurgan, 2, 5),
+      CityBox(IDC_cbNizhnevartovsk, 2, 6),
+      CityBox(IDC_cbNNovgorod, 3, 1),
+      CityBox(IDC_cbNovokuznetsk, 3, 2),
+      CityBox(IDC_cbNovosibirsk, 3, 3),
+      CityBox(IDC_cbOdessa, 3, 4),
+      CityBox(IDC_cbOmsk, 3, 5),
+      CityBox(IDC_cbPerm, 3, 6),
+      CityBox(IDC_cbSamara, 4, 1),
+      CityBox(IDC_cbToliati, 4, 2),
+      CityBox(IDC_cbTomsk, 4, 3),
+      CityBox(IDC_cbTyumen, 4, 4),
+      CityBox(IDC_cbUfa, 4, 5),
+      CityBox(IDC_cbChelyabinsk, 4, 6),
+      {ControlKind::Button, IDC_bbSetupBase, InPanel2(368, 242, 83, 25), L"Установить", kSkinnedButton,
        kCaptionFont},
-      {ControlKind::Button, ids::bbCancelSetupGISData, InPanel2(460, 242, 83, 25), L"Отменить", kSkinnedButton,
+      {ControlKind::Button, IDC_bbCancelSetupGISData, InPanel2(460, 242, 83, 25), L"Отменить", kSkinnedButton,
        kCaptionFont},
-      {ControlKind::Button, ids::bbSetupGPS, InPanel1(458, 58, 91, 25), L"Установить", kSkinnedButton,
+      {ControlKind::Button, IDC_bbSetupGPS, InPanel1(458, 58, 91, 25), L"Установить", kSkinnedButton,
        kCaptionFont},
-      {ControlKind::Label, ids::Label1, InPanel2(117, 12, 244, 23), L"Установка программ 2GIS", 0, kHeadingFont},
-      {ControlKind::Label, ids::Label2, InPanel2(6, 47, 195, 16), L"Установить облочку ДубльГИС", 0,
+      {ControlKind::Label, IDC_Label1, InPanel2(117, 12, 244, 23), L"Установка программ 2GIS", 0, kHeadingFont},
+      {ControlKind::Label, IDC_Label2, InPanel2(6, 47, 195, 16), L"Установить облочку ДубльГИС", 0,
        kCaptionFont},
-      {ControlKind::Label, ids::Label3, InPanel1(104, 12, 341, 23), L"Установка программ GPS навигации", 0,
+      {ControlKind::Label, IDC_Label3, InPanel1(104, 12, 341, 23), L"Установка программ GPS навигации", 0,
        kHeadingFont},
-      {ControlKind::GroupBox, ids::gbAllCity, kAllCity, L"Карты городов", 0, kCaptionFont},
+      {ControlKind::GroupBox, IDC_gbAllCity, kAllCity, L"Карты городов", 0, kCaptionFont},
   };
   return layout;
 }
@@ -232,17 +232,17 @@ void TInstallForm::CreateControls() {
   win::CreateControls(hwnd_, Layout(), {fonts_, {}});
   const skin::CheckChanged onChange = [this](HWND box, bool checked) { OnCheckChanged(box, checked); };
   for (const ControlSpec& row : Layout()) skin::Dress(Item(row.id), row, onChange);
-  eGISName_ = Item(ids::eGISName);
-  lSelectAll_ = Item(ids::lSelectAll);
-  for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = Item(ids::cbFirstCity + static_cast<int>(i));
+  eGISName_ = Item(IDC_eGISName);
+  lSelectAll_ = Item(IDC_lSelectAll);
+  for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = Item(IDC_cbFirstCity + static_cast<int>(i));
   KeepPackageFieldAfterItsLabel();
 }
 
 void TInstallForm::KeepPackageFieldAfterItsLabel() {
   // The package field starts after its label where the label's font runs
   // wider than designed; its right edge stays.
-  HWND label = Item(ids::Label2);
-  const Box designed = win::FindControl(Layout(), ids::eGISName)->place;
+  HWND label = Item(IDC_Label2);
+  const Box designed = win::FindControl(Layout(), IDC_eGISName)->place;
   const RECT field = win::ControlRect(eGISName_);
   const int labelEnd = win::ControlRect(label).left + win::TextWidth(label) + win::ScaleToScreen(2);
   const int left = std::max<int>(win::ScaleToScreen(designed.left), labelEnd + 1);
@@ -267,22 +267,22 @@ void TInstallForm::FormCreate() {
 void TInstallForm::OnCommand(int id, int code) {
   const bool clicked = code == BN_CLICKED || code == BN_DOUBLECLICKED;
   switch (id) {
-    case ids::lSelectAll:
+    case IDC_lSelectAll:
       if (code == STN_CLICKED || code == STN_DBLCLK) lSelectAllClick();
       return;
-    case ids::RbButton1:
+    case IDC_RbButton1:
       if (clicked) RbButton1Click();
       return;
-    case ids::bbSetupGISCore:
+    case IDC_bbSetupGISCore:
       if (clicked) bbSetupGISCoreClick();
       return;
-    case ids::bbSetupBase:
+    case IDC_bbSetupBase:
       if (clicked) bbSetupBaseClick();
       return;
-    case ids::bbCancelSetupGISData:
+    case IDC_bbCancelSetupGISData:
       if (clicked) bbCancelSetupGISDataClick();
       return;
-    case ids::bbSetupGPS:
+    case IDC_bbSetupGPS:
       if (clicked) bbSetupGPSClick();
       return;
   }

@@ -1,48 +1,48 @@
-// Control identifiers of the setup window TInstallForm, named after the
-// controls. UI tests find the controls by these numbers (GetDlgItem on the
-// window): keep them stable.
+// Control identifiers of the setup window TInstallForm (GetDlgCtrlID), named
+// after the controls. Tests that drive the window find its controls by these
+// numbers: keep them stable.
 #pragma once
 
-namespace tarni::installer::ids {
+namespace tarni::installer {
 
-inline constexpr int bbSetupGISCore = 301;
-inline constexpr int RbButton1 = 302;  // browse for another shell package
-inline constexpr int eGISName = 303;
-inline constexpr int lSelectAll = 304;
-inline constexpr int bbSetupBase = 305;
-inline constexpr int bbCancelSetupGISData = 306;
-inline constexpr int bbSetupGPS = 307;
+enum ControlId : int {
+  IDC_bbSetupGISCore = 301,
+  IDC_RbButton1 = 302,  // browse for another shell package
+  IDC_eGISName = 303,
+  IDC_lSelectAll = 304,
+  IDC_bbSetupBase = 305,
+  IDC_bbCancelSetupGISData = 306,
+  IDC_bbSetupGPS = 307,
+  // The 22 city check boxes, in installer city list order.
+  IDC_cbAstrakhan = 311,
+  IDC_cbBarnaul = 312,
+  IDC_cbBiisk = 313,
+  IDC_cbEkaterinburg = 314,
+  IDC_cbIrkutsk = 315,
+  IDC_cbKazan = 316,
+  IDC_cbKemerovo = 317,
+  IDC_cbKrasnoyarsk = 318,
+  IDC_cbKurgan = 319,
+  IDC_cbNizhnevartovsk = 320,
+  IDC_cbNNovgorod = 321,
+  IDC_cbNovokuznetsk = 322,
+  IDC_cbNovosibirsk = 323,
+  IDC_cbOdessa = 324,
+  IDC_cbOmsk = 325,
+  IDC_cbPerm = 326,
+  IDC_cbSamara = 327,
+  IDC_cbToliati = 328,
+  IDC_cbTomsk = 329,
+  IDC_cbTyumen = 330,
+  IDC_cbUfa = 331,
+  IDC_cbChelyabinsk = 332,
+  IDC_cbFirstCity = IDC_cbAstrakhan,
+  IDC_cbLastCity = IDC_cbChelyabinsk,
+  // Labels and the group box (the two panels are painted by the window itself).
+  IDC_Label1 = 341,
+  IDC_Label2 = 342,
+  IDC_Label3 = 343,
+  IDC_gbAllCity = 344,
+};
 
-// The 22 city check boxes, in installer city list order.
-inline constexpr int cbAstrakhan = 311;
-inline constexpr int cbBarnaul = 312;
-inline constexpr int cbBiisk = 313;
-inline constexpr int cbEkaterinburg = 314;
-inline constexpr int cbIrkutsk = 315;
-inline constexpr int cbKazan = 316;
-inline constexpr int cbKemerovo = 317;
-inline constexpr int cbKrasnoyarsk = 318;
-inline constexpr int cbKurgan = 319;
-inline constexpr int cbNizhnevartovsk = 320;
-inline constexpr int cbNNovgorod = 321;
-inline constexpr int cbNovokuznetsk = 322;
-inline constexpr int cbNovosibirsk = 323;
-inline constexpr int cbOdessa = 324;
-inline constexpr int cbOmsk = 325;
-inline constexpr int cbPerm = 326;
-inline constexpr int cbSamara = 327;
-inline constexpr int cbToliati = 328;
-inline constexpr int cbTomsk = 329;
-inline constexpr int cbTyumen = 330;
-inline constexpr int cbUfa = 331;
-inline constexpr int cbChelyabinsk = 332;
-inline constexpr int cbFirstCity = cbAstrakhan;
-inline constexpr int cbLastCity = cbChelyabinsk;
-
-// Labels and the group box (the two panels are painted by the window itself).
-inline constexpr int Label1 = 341;
-inline constexpr int Label2 = 342;
-inline constexpr int Label3 = 343;
-inline constexpr int gbAllCity = 344;
-
-}  // namespace tarni::installer::ids
+}  // namespace tarni::installer
