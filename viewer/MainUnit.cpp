@@ -227,26 +227,31 @@ void TfMain::bbFindClick() { presenter_.ShowIn2Gis(); }
 void TfMain::bbFindGoogleClick() { presenter_.ShowInGoogleEarth(); }
 void TfMain::bbFindGoogleMapClick() { presenter_.ShowInGoogleMaps(); }
 
+void TfMain::bbCloseClick() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
 void TfMain::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;
-  if (id != IDC_bbFind && id != IDC_bbFindGoogle && id != IDC_bbFindGoogleMap && id != IDC_bbClose) return;
+  void (TfMain::*click)() = nullptr;
+  switch (id) {
+    case IDC_bbFind:
+      click = &TfMain::bbFindClick;
+      break;
+    case IDC_bbFindGoogle:
+      click = &TfMain::bbFindGoogleClick;
+      break;
+    case IDC_bbFindGoogleMap:
+      click = &TfMain::bbFindGoogleMapClick;
+      break;
+    case IDC_bbClose:
+      click = &TfMain::bbCloseClick;
+      break;
+    default:
+      return;
+  }
   // The focus moved to the button first: the field it left is handled
   // before the click, and a text that is not a number cancels the click.
   if (presenter_.Busy() || !RunPendingExit()) return;
-  switch (id) {
-    case IDC_bbFind:
-      bbFindClick();
-      break;
-    case IDC_bbFindGoogle:
-      bbFindGoogleClick();
-      break;
-    case IDC_bbFindGoogleMap:
-      bbFindGoogleMapClick();
-      break;
-    case IDC_bbClose:
-      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-      break;
-  }
+  (this->*click)();
 }
 
 HBRUSH TfMain::OnColorStatic(HDC dc, HWND control) {

@@ -68,7 +68,8 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void CreateControls();
   void FormCreate();
   void OnCommand(int id, int code);
-  // The three show buttons' clicks.
+  // The buttons' clicks.
+  void bbCloseClick();
   void bbFindClick();
   void bbFindGoogleClick();
   void bbFindGoogleMapClick();
