@@ -10,7 +10,6 @@
 #include <wrl/client.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "tarni/installer/deployment.h"
@@ -171,12 +170,11 @@ DWORD GrantUsersReadWrite(HANDLE file) {
   if (!CreateWellKnownSid(WinBuiltinUsersSid, nullptr, sidBuffer, &sidSize)) return GetLastError();
   const PSID users = sidBuffer;
 
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;  // inside the descriptor
+  win::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
   if (const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                                          nullptr, &descriptor))
+                                          nullptr, descriptor.put()))
     return error;
-  const std::unique_ptr<void, decltype(&LocalFree)> ownedDescriptor(descriptor, LocalFree);
 
   // What the file's own entries already allow the group.
   std::uint32_t allowed = 0;
@@ -200,21 +198,19 @@ DWORD GrantUsersReadWrite(HANDLE file) {
   grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
   grant.Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
   grant.Trustee.ptstrName = static_cast<LPWSTR>(users);
-  PACL updated = nullptr;
-  if (const DWORD error = SetEntriesInAclW(1, &grant, dacl, &updated)) return error;
-  const std::unique_ptr<void, decltype(&LocalFree)> ownedAcl(updated, LocalFree);
+  win::LocalMemory<PACL> updated;
+  if (const DWORD error = SetEntriesInAclW(1, &grant, dacl, updated.put())) return error;
   // DACL_SECURITY_INFORMATION alone: the inherited entries stay inherited
   // and the list stays as protected or unprotected as it was.
-  return SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, updated, nullptr);
+  return SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, updated.get(),
+                         nullptr);
 }
 
 std::wstring DesktopFolder(HWND owner) {
-  LPITEMIDLIST list = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(owner, CSIDL_DESKTOPDIRECTORY, &list)) || !list) return {};
+  win::TaskMemory<LPITEMIDLIST> list;
+  if (FAILED(SHGetSpecialFolderLocation(owner, CSIDL_DESKTOPDIRECTORY, list.put())) || !list) return {};
   wchar_t path[MAX_PATH] = L"";
-  const BOOL named = SHGetPathFromIDListW(list, path);
-  CoTaskMemFree(list);
-  return named ? std::wstring(path) : std::wstring();
+  return SHGetPathFromIDListW(list.get(), path) ? std::wstring(path) : std::wstring();
 }
 
 std::wstring SaveDesktopShortcut(HWND owner, const std::wstring& target) {

@@ -16,42 +16,117 @@
 #include "control_ids.h"
 #include "resource.h"
 #include "tarni/installer/select_all.h"
+#include "tarni/installer/skin.h"
+#include "tarni/win/controls.h"
+#include "tarni/win/dpi.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
 namespace {
 
+using win::Box;
+using win::ControlKind;
+using win::ControlSpec;
+
 constexpr wchar_t kClassName[] = L"TInstallForm";
 const std::wstring kCaption = win::Widen(kInstallerCaption);
 constexpr UINT WM_APP_SYNCHRONIZE = WM_APP + 1;
-constexpr int kClientWidth = 571, kClientHeight = 392;
-constexpr int kLeft = 459, kTop = 222;
+
+// The window's fonts, designed at 96 DPI.
+enum FontIndex { kDefaultFont, kCaptionFont, kHeadingFont, kLinkFont };
+constexpr win::FontSpec kFonts[] = {
+    {L"MS Sans Serif", 11},
+    {L"Arial", 13, false, true},
+    {L"Arial", 19, false, true},
+    {L"Arial", 13, false, true, true},
+};
+
+constexpr COLORREF kPanelFace = RGB(skin::kPanelFace.red, skin::kPanelFace.green, skin::kPanelFace.blue);
+
+// The two panels, painted by the window itself.
 constexpr RECT kRbPanel2{2, 4, 2 + 567, 4 + 279};
 constexpr RECT kRbPanel1{2, 284, 2 + 567, 284 + 107};
-constexpr POINT kGroupOrigin{kRbPanel2.left + 2, kRbPanel2.top + 78};  // gbAllCity in the window
-constexpr int kColumns[] = {12, 124, 244, 374};
-constexpr int kRows[] = {20, 42, 64, 87, 109, 132};
-constexpr int kCheckBoxWidths[] = {110, 118, 128, 150};
 
-// Column and row (0-based) of each city box, in installer city list order.
-constexpr POINT kCityCells[kInstallerCityCount] = {
-    {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 0},
-    {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}};
+// Places designed inside a panel or the city group, in the window.
+constexpr Box InPanel2(int left, int top, int width, int height) {
+  return {kRbPanel2.left + left, kRbPanel2.top + top, width, height};
+}
+constexpr Box InPanel1(int left, int top, int width, int height) {
+  return {kRbPanel1.left + left, kRbPanel1.top + top, width, height};
+}
+constexpr Box kAllCity = InPanel2(2, 78, 559, 157);
+constexpr Box InAllCity(int left, int top, int width, int height) {
+  return {kAllCity.left + left, kAllCity.top + top, width, height};
+}
 
-// The window is designed in pixels at 96 DPI; S() gives a length at the
-// screen's DPI.
-int S(int pixels) { return win::ScaleToScreen(pixels); }
+// A city box in the group's four columns and six rows (counted from 1);
+// read down the columns, the boxes follow the installer city list.
+ControlSpec CityBox(int id, int column, int row) {
+  constexpr int kColumns[] = {12, 124, 244, 374};
+  constexpr int kRows[] = {20, 42, 64, 87, 109, 132};
+  constexpr int kWidths[] = {110, 118, 128, 150};
+  const auto caption = InstallerCities().at(static_cast<std::size_t>(id - IDC_cbFirstCity)).caption;
+  return {ControlKind::CheckBox, id, InAllCity(kColumns[column - 1], kRows[row - 1], kWidths[column - 1], 17),
+          win::Widen(caption), WS_TABSTOP, kCaptionFont};
+}
+
+constexpr DWORD kSkinnedButton = WS_TABSTOP | BS_OWNERDRAW;
+constexpr int kBrowsePicture = 0;
+
+// The window's controls. Rows come in Tab order; the group box is last so
+// that it lies below the boxes it frames.
+const std::vector<ControlSpec>& Layout() {
+  static const std::vector<ControlSpec> layout = {
+      {ControlKind::Edit, IDC_eGISName, InPanel2(204, 46, 215, 21), win::Widen(kShellPackageName), WS_DISABLED,
+       kDefaultFont},
+      {ControlKind::Button, IDC_RbButton1, InPanel2(426, 46, 45, 25), L"", kSkinnedButton, kCaptionFont,
+       kBrowsePicture},
+      {ControlKind::Button, IDC_bbSetupGISCore, InPanel2(472, 46, 87, 25), L"Установить", kSkinnedButton,
+       kCaptionFont},
+      {ControlKind::Label, IDC_lSelectAll, InAllCity(12, 20, 132, 16), win::Widen(kSelectAllInitialCaption),
+       WS_TABSTOP | SS_NOTIFY, kLinkFont},
+      CityBox(IDC_cbAstrakhan, 1, 2),
+      CityBox(IDC_cbBarnaul, 1, 3),
+      CityBox(IDC_cbBiisk, 1, 4),
+      CityBox(IDC_cbEkaterinburg, 1, 5),
+      CityBox(IDC_cbIrkutsk, 1, 6),
+      CityBox(IDC_cbKazan, 2, 2),
+      CityBox(IDC_cbKemerovo, 2, 3),
+      CityBox(IDC_cbKrasnoyarsk, 2, 4),
+      CityBox(IDC_cbKurgan, 2, 5),
+      CityBox(IDC_cbNizhnevartovsk, 2, 6),
+      CityBox(IDC_cbNNovgorod, 3, 1),
+      CityBox(IDC_cbNovokuznetsk, 3, 2),
+      CityBox(IDC_cbNovosibirsk, 3, 3),
+      CityBox(IDC_cbOdessa, 3, 4),
+      CityBox(IDC_cbOmsk, 3, 5),
+      CityBox(IDC_cbPerm, 3, 6),
+      CityBox(IDC_cbSamara, 4, 1),
+      CityBox(IDC_cbToliati, 4, 2),
+      CityBox(IDC_cbTomsk, 4, 3),
+      CityBox(IDC_cbTyumen, 4, 4),
+      CityBox(IDC_cbUfa, 4, 5),
+      CityBox(IDC_cbChelyabinsk, 4, 6),
+      {ControlKind::Button, IDC_bbSetupBase, InPanel2(368, 242, 83, 25), L"Установить", kSkinnedButton,
+       kCaptionFont},
+      {ControlKind::Button, IDC_bbCancelSetupGISData, InPanel2(460, 242, 83, 25), L"Отменить", kSkinnedButton,
+       kCaptionFont},
+      {ControlKind::Button, IDC_bbSetupGPS, InPanel1(458, 58, 91, 25), L"Установить", kSkinnedButton,
+       kCaptionFont},
+      {ControlKind::Label, IDC_Label1, InPanel2(117, 12, 244, 23), L"Установка программ 2GIS", 0, kHeadingFont},
+      {ControlKind::Label, IDC_Label2, InPanel2(6, 47, 195, 16), L"Установить облочку ДубльГИС", 0,
+       kCaptionFont},
+      {ControlKind::Label, IDC_Label3, InPanel1(104, 12, 341, 23), L"Установка программ GPS навигации", 0,
+       kHeadingFont},
+      {ControlKind::GroupBox, IDC_gbAllCity, kAllCity, L"Карты городов", 0, kCaptionFont},
+  };
+  return layout;
+}
 
 // The system's text for a failure, or nothing when the call set no error.
 std::string SystemErrorDetail(DWORD error) {
   return error == ERROR_SUCCESS ? std::string() : win::Narrow(win::SystemErrorText(error));
-}
-
-RECT S(const RECT& r) { return {S(r.left), S(r.top), S(r.right), S(r.bottom)}; }
-
-void SetFont(HWND control, const win::Font& font) {
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
 }
 
 }  // namespace
@@ -59,36 +134,19 @@ void SetFont(HWND control, const win::Font& font) {
 TInstallForm::TInstallForm() : Window(kCaption, L"Unexpected error") {}
 
 std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
-  WNDCLASSEXW wc{};
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_INSTALLER));
-  // Shared: the system frees it with the program, and the class holds it
-  // for the program's whole run.
-  wc.hIconSm =
-      static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_INSTALLER), IMAGE_ICON,
-                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-
-  constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-  constexpr DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  RECT frame{0, 0, S(kClientWidth), S(kClientHeight)};
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  // The designed place, moved inward only as far as needed to keep the
-  // window whole on a smaller screen.
-  RECT work{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int left = kLeft, top = kTop;
-  if (work.right > work.left) {
-    if (left + width > work.right) left = std::max<int>(work.left, work.right - width);
-    if (top + height > work.bottom) top = std::max<int>(work.top, work.bottom - height);
-  }
+  win::MainWindowSpec spec;
+  spec.instance = instance;
+  spec.className = kClassName;
+  spec.iconId = IDI_INSTALLER;
+  spec.caption = kCaption.c_str();
+  spec.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+  spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  spec.client = {571, 392};
+  spec.place = POINT{459, 222};
 
   std::unique_ptr<TInstallForm> form(new TInstallForm());
   form->instance_ = instance;
-  if (!form->CreateMainWindow(wc, exStyle, kCaption.c_str(), style, left, top, width, height)) {
+  if (!form->CreateMainWindow(spec)) {
     // The window could not be made at all (its creation handler reports
     // its own failures).
     if (!form->creationReported_) form->ReportCreationFailure(SystemErrorDetail(GetLastError()));
@@ -129,20 +187,21 @@ LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      skin::PaintButton(*item, item->CtlID == ids::RbButton1 ? browsePicture_.get() : nullptr);
+      const ControlSpec* row = win::FindControl(Layout(), static_cast<int>(item->CtlID));
+      skin::DrawButton(*item, row && row->picture == kBrowsePicture ? browsePicture_.get() : nullptr);
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) == eGISName_) break;
-      SetBkColor(reinterpret_cast<HDC>(wParam), skin::kPanelFace);
+      SetBkColor(reinterpret_cast<HDC>(wParam), kPanelFace);
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(panelBrush_.get());
     case WM_CTLCOLORBTN:
       return reinterpret_cast<LRESULT>(panelBrush_.get());
     case WM_PAINT: {
       const win::PaintDC dc(hwnd_);
-      skin::PaintPanel(dc.get(), S(kRbPanel2));
-      skin::PaintPanel(dc.get(), S(kRbPanel1));
+      skin::PaintPanel(dc.get(), win::ScaleToScreen(kRbPanel2));
+      skin::PaintPanel(dc.get(), win::ScaleToScreen(kRbPanel1));
       return 0;
     }
     case WM_APP_SYNCHRONIZE:
@@ -165,94 +224,31 @@ LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }
 
-int TInstallForm::TextWidth(const std::wstring& text, const win::Font& font) const {
-  const win::WindowDC dc(hwnd_);
-  const win::SelectedObject selected(dc.get(), font.get());
-  SIZE size{};
-  GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
-  return size.cx;
+void TInstallForm::CreateControls() {
+  fonts_ = win::ScreenFonts(kFonts);
+  panelBrush_.reset(CreateSolidBrush(kPanelFace));
+  browsePicture_.reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BROWSE), IMAGE_ICON,
+                                                     win::ScaleToScreen(16), win::ScaleToScreen(16), 0)));
+  win::CreateControls(hwnd_, Layout(), {fonts_, {}});
+  const skin::CheckChanged onChange = [this](HWND box, bool checked) { OnCheckChanged(box, checked); };
+  for (const ControlSpec& row : Layout()) skin::Dress(Item(row.id), row, onChange);
+  eGISName_ = Item(IDC_eGISName);
+  lSelectAll_ = Item(IDC_lSelectAll);
+  for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = Item(IDC_cbFirstCity + static_cast<int>(i));
+  KeepPackageFieldAfterItsLabel();
 }
 
-void TInstallForm::CreateControls() {
-  defaultFont_ = win::ScreenFont(L"MS Sans Serif", 11, false, false);
-  captionFont_ = win::ScreenFont(L"Arial", 13, false, true);
-  headingFont_ = win::ScreenFont(L"Arial", 19, false, true);
-  linkFont_ = win::ScreenFont(L"Arial", 13, false, true, true);
-  panelBrush_.reset(CreateSolidBrush(skin::kPanelFace));
-  browsePicture_.reset(
-      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BROWSE), IMAGE_ICON, S(16), S(16), 0)));
-
-  // Place and size in pixels at the screen's DPI.
-  auto makeAt = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id,
-                    const win::Font& font, DWORD exStyle = 0) {
-    HWND control =
-        CreateWindowExW(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, x, y, w, h,
-                        hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    if (!control) throw std::runtime_error(SystemErrorDetail(GetLastError()));
-    SetFont(control, font);
-    return control;
-  };
-  // Place and size as designed, at 96 DPI.
-  auto make = [&](const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, int id,
-                  const win::Font& font, DWORD exStyle = 0) {
-    return makeAt(cls, text, style, S(x), S(y), S(w), S(h), id, font, exStyle);
-  };
-  auto inPanel2 = [](int x) { return kRbPanel2.left + x; };
-  auto inPanel2y = [](int y) { return kRbPanel2.top + y; };
-  auto button = [&](const wchar_t* text, int x, int y, int w, int h, int id) {
-    HWND b = make(L"BUTTON", text, WS_TABSTOP | BS_OWNERDRAW, x, y, w, h, id, captionFont_);
-    skin::AttachButton(b);
-    return b;
-  };
-
-  // Created in tab order; controls lower in the window come later.
+void TInstallForm::KeepPackageFieldAfterItsLabel() {
   // The package field starts after its label where the label's font runs
   // wider than designed; its right edge stays.
-  constexpr wchar_t kShellLabel[] = L"Установить облочку ДубльГИС";
-  const int shellLabelRight = S(inPanel2(6)) + TextWidth(kShellLabel, captionFont_) + S(2);
-  const int fieldLeft = std::max(S(inPanel2(204)), shellLabelRight + 1);
-  eGISName_ = makeAt(L"EDIT", win::Widen(kShellPackageName).c_str(), WS_DISABLED | ES_AUTOHSCROLL, fieldLeft,
-                     S(inPanel2y(46)), S(inPanel2(204 + 215)) - fieldLeft, S(21), ids::eGISName, defaultFont_,
-                     WS_EX_CLIENTEDGE);
-  button(L"", inPanel2(426), inPanel2y(46), 45, 25, ids::RbButton1);
-  button(L"Установить", inPanel2(472), inPanel2y(46), 87, 25, ids::bbSetupGISCore);
-
-  const std::wstring selectAll = win::Widen(kSelectAllInitialCaption);
-  lSelectAll_ = makeAt(L"STATIC", selectAll.c_str(), WS_TABSTOP | SS_NOTIFY | SS_LEFT | SS_NOPREFIX,
-                       S(kGroupOrigin.x + 12), S(kGroupOrigin.y + 20),
-                       std::max<int>(S(132), TextWidth(selectAll, linkFont_) + S(2)), S(16), ids::lSelectAll,
-                       linkFont_);
-  skin::AttachLink(lSelectAll_);
-  for (std::size_t i = 0; i < kInstallerCityCount; ++i) {
-    const POINT cell = kCityCells[i];
-    boxes_[i] =
-        make(L"BUTTON", win::Widen(InstallerCities()[i].caption).c_str(),
-             WS_TABSTOP | BS_AUTOCHECKBOX, kGroupOrigin.x + kColumns[cell.x], kGroupOrigin.y + kRows[cell.y],
-             kCheckBoxWidths[cell.x], 17, ids::cbFirstCity + static_cast<int>(i), captionFont_);
-    skin::AttachCheckBox(
-        boxes_[i],
-        [](void* form, HWND box, bool checked) {
-          static_cast<TInstallForm*>(form)->OnCheckChanged(box, checked);
-        },
-        this);
-  }
-  button(L"Установить", inPanel2(368), inPanel2y(242), 83, 25, ids::bbSetupBase);
-  button(L"Отменить", inPanel2(460), inPanel2y(242), 83, 25, ids::bbCancelSetupGISData);
-  button(L"Установить", kRbPanel1.left + 458, kRbPanel1.top + 58, 91, 25, ids::bbSetupGPS);
-
-  // Labels grow to their text, as auto-sized labels do, where a substitute
-  // font runs wider than the designed one.
-  auto label = [&](const wchar_t* text, int x, int y, int w, int h, int id, const win::Font& font) {
-    makeAt(L"STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX, S(x), S(y),
-           std::max<int>(S(w), TextWidth(text, font) + S(2)), S(h), id, font);
-  };
-  label(L"Установка программ 2GIS", inPanel2(117), inPanel2y(12), 244, 23, ids::Label1, headingFont_);
-  label(kShellLabel, inPanel2(6), inPanel2y(47), 195, 16, ids::Label2, captionFont_);
-  label(L"Установка программ GPS навигации", kRbPanel1.left + 104, kRbPanel1.top + 12, 341, 23, ids::Label3,
-        headingFont_);
-  // Last, so that it lies below the boxes it frames.
-  make(L"BUTTON", L"Карты городов", BS_GROUPBOX, kGroupOrigin.x, kGroupOrigin.y, 559, 157, ids::gbAllCity,
-       captionFont_);
+  HWND label = Item(IDC_Label2);
+  const Box designed = win::FindControl(Layout(), IDC_eGISName)->place;
+  const RECT field = win::ControlRect(eGISName_);
+  const int labelEnd = win::ControlRect(label).left + win::TextWidth(label) + win::ScaleToScreen(2);
+  const int left = std::max<int>(win::ScaleToScreen(designed.left), labelEnd + 1);
+  const int right = win::ScaleToScreen(designed.left + designed.width);
+  SetWindowPos(eGISName_, nullptr, left, field.top, right - left, field.bottom - field.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // --- window creation and select-all ------------------------------------
@@ -271,28 +267,24 @@ void TInstallForm::FormCreate() {
 void TInstallForm::OnCommand(int id, int code) {
   const bool clicked = code == BN_CLICKED || code == BN_DOUBLECLICKED;
   switch (id) {
-    case ids::lSelectAll:
+    case IDC_lSelectAll:
       if (code == STN_CLICKED || code == STN_DBLCLK) lSelectAllClick();
       return;
-    case ids::RbButton1:
+    case IDC_RbButton1:
       if (clicked) RbButton1Click();
       return;
-    case ids::bbSetupGISCore:
+    case IDC_bbSetupGISCore:
       if (clicked) bbSetupGISCoreClick();
       return;
-    case ids::bbSetupBase:
+    case IDC_bbSetupBase:
       if (clicked) bbSetupBaseClick();
       return;
-    case ids::bbCancelSetupGISData:
+    case IDC_bbCancelSetupGISData:
       if (clicked) bbCancelSetupGISDataClick();
       return;
-    case ids::bbSetupGPS:
+    case IDC_bbSetupGPS:
       if (clicked) bbSetupGPSClick();
       return;
-  }
-  if (id >= ids::cbFirstCity && id <= ids::cbLastCity && clicked) {
-    HWND box = boxes_[static_cast<std::size_t>(id - ids::cbFirstCity)];
-    OnCheckChanged(box, SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED);
   }
 }
 
@@ -303,17 +295,13 @@ void TInstallForm::OnCheckChanged(HWND box, bool checked) {
 
 void TInstallForm::SetCityTicked(std::size_t index, bool ticked) {
   if (closing()) return;
-  // The box's skin reports the change (OnCheckChanged), which updates ticked_.
+  // The box reports the change (OnCheckChanged), which updates ticked_.
   SendMessageW(boxes_.at(index), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void TInstallForm::SetSelectAllCaption(const std::string& text) {
-  SetWindowTextW(lSelectAll_, win::Widen(text).c_str());
-}
+void TInstallForm::SetSelectAllCaption(const std::string& text) { win::SetWindowTextUtf8(lSelectAll_, text); }
 
-void TInstallForm::SetShellPackageName(const std::string& name) {
-  SetWindowTextW(eGISName_, win::Widen(name).c_str());
-}
+void TInstallForm::SetShellPackageName(const std::string& name) { win::SetWindowTextUtf8(eGISName_, name); }
 
 void TInstallForm::lSelectAllClick() { presenter_->SelectAllCities(); }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tarni/installer/city_list.h"
 #include "tarni/installer/presenter.h"
@@ -51,9 +52,9 @@ class TInstallForm : public win::Window, private InstallerView {
  private:
   TInstallForm();
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  // The controls from the window's table, with the skin's look.
   void CreateControls();
-  // The text's width in pixels in that font.
-  int TextWidth(const std::wstring& text, const win::Font& font) const;
+  void KeepPackageFieldAfterItsLabel();
   void OnCommand(int id, int code);
   void OnCheckChanged(HWND box, bool checked);
 
@@ -83,7 +84,7 @@ class TInstallForm : public win::Window, private InstallerView {
   HWND eGISName_ = nullptr;
   HWND lSelectAll_ = nullptr;
   std::array<HWND, kInstallerCityCount> boxes_{};
-  win::Font defaultFont_, captionFont_, headingFont_, linkFont_;
+  std::vector<win::Font> fonts_;
   win::Icon browsePicture_;
   win::Brush panelBrush_;
   win::UniqueHandle closingEvent_;

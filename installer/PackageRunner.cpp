@@ -6,7 +6,6 @@
 #include <sddl.h>
 
 #include <cstdio>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -41,12 +40,11 @@ std::wstring NewLogFolder() {
   std::wstring parent(windows, n);
   if (parent.back() != L'\\') parent += L'\\';
   parent += L"Temp\\";
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  win::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(win::Widen(kLogFolderSecurity).c_str(), SDDL_REVISION_1,
-                                                            &descriptor, nullptr))
+                                                            descriptor.put(), nullptr))
     return {};
-  const std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, LocalFree);
-  SECURITY_ATTRIBUTES security{sizeof security, descriptor, FALSE};
+  SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
   const std::string stamp = Stamp();
   // Never a folder that exists: whoever made it could have put anything
   // in it, or could still change it.

@@ -4,134 +4,85 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
-#include "tarni/installer/rounded_shape.h"
+#include "tarni/installer/skin.h"
+#include "tarni/win/dpi.h"
 #include "tarni/win/gdi.h"
+#include "tarni/win/subclass.h"
+#include "tarni/win/text.h"
 
 namespace tarni::installer::skin {
 namespace {
 
-struct Gradient {
-  COLORREF top, bottom;
-};
-constexpr Gradient kRest{RGB(255, 255, 255), RGB(175, 190, 209)};
-constexpr Gradient kHot{RGB(255, 255, 255), RGB(118, 148, 190)};
-constexpr Gradient kPressed{RGB(214, 207, 198), RGB(247, 243, 235)};
-constexpr COLORREF kCheckMark = RGB(0, 150, 0);
-constexpr COLORREF kShadow = RGB(255, 255, 255);
-// Lengths in pixels at 96 DPI; S() gives them at the screen's DPI.
-constexpr int kBoxSize = 13;
-constexpr int kBoxToCaption = 3;
-constexpr int kPictureToCaption = 2;
-constexpr int kPictureSize = 16;
-
-int S(int pixels) { return win::ScaleToScreen(pixels); }
-constexpr wchar_t kHotProperty[] = L"TarniSkinHot";
+COLORREF Ref(Colour c) { return RGB(c.red, c.green, c.blue); }
+Colour FromRef(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
+RECT Ref(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+Size SizeOf(const RECT& r) { return {r.right - r.left, r.bottom - r.top}; }
 
 void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
   SetDCBrushColor(dc, colour);
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-int Mix(int a, int b, int step, int steps) { return a + (b - a) * step / (steps > 1 ? steps - 1 : 1); }
-
-COLORREF Blend(COLORREF a, COLORREF b, double t) {
-  auto mix = [t](int x, int y) { return static_cast<int>(x + (y - x) * t + 0.5); };
-  return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
-             mix(GetBValue(a), GetBValue(b)));
-}
-
-Gradient Blend(Gradient a, Gradient b, double t) {
-  return {Blend(a.top, b.top, t), Blend(a.bottom, b.bottom, t)};
-}
-
-COLORREF GradientAt(Gradient g, int y, int height) {
-  return RGB(Mix(GetRValue(g.top), GetRValue(g.bottom), y, height),
-             Mix(GetGValue(g.top), GetGValue(g.bottom), y, height),
-             Mix(GetBValue(g.top), GetBValue(g.bottom), y, height));
-}
-
 // A rounded rectangle with antialiased corners: `outside` beyond the
-// rounding, a grey border `border` pixels wide, and the vertical gradient
-// inside. Straight runs are filled whole; only corner pixels are blended.
-void PaintRounded(HDC dc, const RECT& r, int radius, int border, COLORREF outside, Gradient fill) {
+// rounding, the grey border, and the vertical gradient inside. Straight runs
+// are filled whole; only corner pixels are blended.
+void PaintRounded(HDC dc, const RECT& r, Rounding rounding, Colour outside, const Gradient& fill) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   for (int y = 0; y < h; ++y) {
-    const COLORREF inner = GradientAt(fill, y, h);
-    const RoundedRow row = RoundedRowAt(w, h, radius, border, y);
+    const Colour inner = GradientAt(fill, y, h);
+    const RoundedRow row = RoundedRowAt(w, h, rounding.radius, rounding.border, y);
     for (const RoundedRun& run : row.runs)
       FillSolid(dc, RECT{r.left + run.from, r.top + y, r.left + run.to, r.top + y + 1},
-                run.paint == RoundedPaint::Border ? kBorder : inner);
-    for (const BlendedPixel& p : row.blended) {
-      // outside, border and inside, each weighted by its share of the pixel
-      auto channel = [&](int o, int b, int i) {
-        return static_cast<int>(o * (1 - p.outer) + b * (p.outer - p.inner) + i * p.inner + 0.5);
-      };
-      SetPixelV(dc, r.left + p.x, r.top + y,
-                RGB(channel(GetRValue(outside), GetRValue(kBorder), GetRValue(inner)),
-                    channel(GetGValue(outside), GetGValue(kBorder), GetGValue(inner)),
-                    channel(GetBValue(outside), GetBValue(kBorder), GetBValue(inner))));
-    }
+                Ref(run.paint == RoundedPaint::Border ? kBorder : inner));
+    for (const BlendedPixel& p : row.blended)
+      SetPixelV(dc, r.left + p.x, r.top + y, Ref(CornerPixel(outside, kBorder, inner, p)));
   }
 }
 
 // Caption with the white shadow one pixel down and right.
-void DrawShadowedText(HDC dc, const std::wstring& text, RECT r, UINT format, bool enabled) {
+void DrawShadowedText(HDC dc, const std::wstring& text, const Rect& where, bool enabled) {
+  constexpr UINT kFormat = DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_NOCLIP;
   SetBkMode(dc, TRANSPARENT);
+  RECT r = Ref(where);
   RECT shadow = r;
   OffsetRect(&shadow, 1, 1);
-  SetTextColor(dc, kShadow);
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &shadow, format);
+  SetTextColor(dc, Ref(kTextShadow));
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &shadow, kFormat);
   SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kFormat);
 }
 
-std::wstring WindowText(HWND hwnd) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-SIZE TextSize(HDC dc, const std::wstring& text) {
+Size TextSize(HDC dc, const std::wstring& text) {
   RECT r{0, 0, 0, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-  return {r.right - r.left, r.bottom - r.top};
+  return SizeOf(r);
 }
 
-constexpr wchar_t kLevelProperty[] = L"TarniSkinHotLevel";  // 0..kFull, how far faded in
-constexpr int kFull = 1000;
-constexpr int kFadeStep = 200;  // per tick: a medium fade of about a tenth of a second
-constexpr UINT kFadeTimer = 1;
-
-bool IsHot(HWND hwnd) { return GetPropW(hwnd, kHotProperty) != nullptr; }
-double HotLevel(HWND hwnd) {
-  return static_cast<double>(reinterpret_cast<INT_PTR>(GetPropW(hwnd, kLevelProperty))) / kFull;
+// The dotted focus rectangle.
+void DrawFocus(HDC dc, const Rect& focus) {
+  SetTextColor(dc, Ref(kFocusDots));
+  SetBkColor(dc, Ref(kFocusGaps));
+  const RECT r = Ref(focus);
+  DrawFocusRect(dc, &r);
 }
 
-// Mouse enter and leave, for the gradient under the mouse.
-bool TrackHover(HWND hwnd, UINT msg) {
-  if (msg == WM_MOUSEMOVE && !IsHot(hwnd)) {
-    SetPropW(hwnd, kHotProperty, reinterpret_cast<HANDLE>(1));
+// Mouse enter and leave, for the face under the mouse; true when `hot`
+// changed.
+bool TrackHover(HWND hwnd, UINT msg, bool& hot) {
+  if (msg == WM_MOUSEMOVE && !hot) {
+    hot = true;
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
     TrackMouseEvent(&track);
     return true;
   }
   if (msg == WM_MOUSELEAVE) {
-    RemovePropW(hwnd, kHotProperty);
+    hot = false;
     return true;
   }
   return false;
-}
-
-// One step of a button's fade towards its hover state; false when done.
-bool FadeStep(HWND hwnd) {
-  const INT_PTR level = reinterpret_cast<INT_PTR>(GetPropW(hwnd, kLevelProperty));
-  const INT_PTR target = IsHot(hwnd) ? kFull : 0;
-  const INT_PTR next = level < target ? std::min<INT_PTR>(target, level + kFadeStep)
-                                      : std::max<INT_PTR>(target, level - kFadeStep);
-  SetPropW(hwnd, kLevelProperty, reinterpret_cast<HANDLE>(next));
-  return next != target;
 }
 
 // Whether the keyboard message asking for a dialog code is a key down of one
@@ -157,13 +108,6 @@ void Buffered(HDC target, const RECT& client, Paint paint) {
   BitBlt(target, 0, 0, w, h, dc.get(), 0, 0, SRCCOPY);
 }
 
-// Answers WM_PAINT with the control's own painting.
-LRESULT PaintNow(HWND hwnd, void (*paint)(HWND, HDC)) {
-  const win::PaintDC dc(hwnd);
-  paint(hwnd, dc.get());
-  return 0;
-}
-
 // For messages on which the standard control may paint at once: ours
 // paints after.
 LRESULT RepaintAfter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -175,24 +119,61 @@ LRESULT RepaintAfter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // The control's font (owned by its parent window).
 HGDIOBJ ControlFont(HWND hwnd) { return reinterpret_cast<HGDIOBJ>(SendMessageW(hwnd, WM_GETFONT, 0, 0)); }
 
-// The dotted focus rectangle in black on white.
-void DrawFocus(HDC dc, const RECT& focus) {
-  SetTextColor(dc, RGB(0, 0, 0));
-  SetBkColor(dc, RGB(255, 255, 255));
-  DrawFocusRect(dc, &focus);
+RECT ClientRect(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return client;
 }
 
 // --- buttons ---
 
-LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+struct ButtonState {
+  bool hot = false;
+  int fadeLevel = 0;  // how far the hover face has faded in
+};
+
+constexpr UINT_PTR kFadeTimer = 1;
+
+// WM_DRAWITEM as the parent hands it back to the button (the reflected
+// message of ATL's numbering), with the button's picture.
+constexpr UINT kReflectedDrawItem = WM_USER + 0x1c00 + WM_DRAWITEM;
+struct ButtonDrawing {
+  const DRAWITEMSTRUCT* item;
+  HICON picture;
+};
+
+void PaintButton(const DRAWITEMSTRUCT& item, HICON picture, const ButtonState& state) {
+  const RECT& r = item.rcItem;
+  Buffered(item.hDC, r, [&](HDC dc) {
+    const int dpi = win::ScreenDpi();
+    const bool pressed = item.itemState & ODS_SELECTED;
+    const bool enabled = !(item.itemState & ODS_DISABLED);
+    PaintRounded(dc, r, ButtonRounding(dpi), kPanelFace, ButtonFace(pressed, enabled, state.fadeLevel));
+
+    const win::SelectedObject font(dc, ControlFont(item.hwndItem));
+    const std::wstring text = win::WindowText(item.hwndItem);
+    const ButtonContent content{picture != nullptr, !text.empty(), text.empty() ? Size{} : TextSize(dc, text)};
+    const ButtonLayout layout = LayOutButton(SizeOf(r), content, pressed, dpi);
+    if (picture) {
+      const Rect& p = layout.picture;
+      DrawIconEx(dc, p.left, p.top, picture, p.right - p.left, p.bottom - p.top, 0, nullptr, DI_NORMAL);
+    }
+    if (content.caption) DrawShadowedText(dc, text, layout.caption, enabled);
+    if (item.itemState & ODS_FOCUS) DrawFocus(dc, layout.focus);
+  });
+}
+
+
+LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, ButtonState& state) {
   switch (msg) {
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
-      if (TrackHover(hwnd, msg)) SetTimer(hwnd, kFadeTimer, 20, nullptr);
+      if (TrackHover(hwnd, msg, state.hot)) SetTimer(hwnd, kFadeTimer, kFadeTickMs, nullptr);
       break;
     case WM_TIMER:
       if (wParam != kFadeTimer) break;
-      if (!FadeStep(hwnd)) KillTimer(hwnd, kFadeTimer);
+      state.fadeLevel = NextFadeLevel(state.fadeLevel, state.hot);
+      if (state.fadeLevel == (state.hot ? kFadeFull : 0)) KillTimer(hwnd, kFadeTimer);
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_GETDLGCODE:
@@ -205,11 +186,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
         return 0;
       }
       break;
+    case kReflectedDrawItem: {
+      const auto* drawing = reinterpret_cast<const ButtonDrawing*>(lParam);
+      PaintButton(*drawing->item, drawing->picture, state);
+      return TRUE;
+    }
     case WM_NCDESTROY:
       KillTimer(hwnd, kFadeTimer);
-      RemovePropW(hwnd, kHotProperty);
-      RemovePropW(hwnd, kLevelProperty);
-      RemoveWindowSubclass(hwnd, ButtonProc, 0);
       break;
   }
   return DefSubclassProc(hwnd, msg, wParam, lParam);
@@ -217,63 +200,59 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
 
 // --- check boxes ---
 
-struct CheckBoxHook {
+struct CheckBoxState {
+  bool hot = false;
   CheckChanged onChange;
-  void* context;
 };
 
-void PaintCheckBox(HWND hwnd, HDC target) {
-  RECT client;
-  GetClientRect(hwnd, &client);
+void PaintCheckBox(HWND hwnd, HDC target, const CheckBoxState& state) {
+  const RECT client = ClientRect(hwnd);
   Buffered(target, client, [&](HDC dc) {
-    FillSolid(dc, client, kPanelFace);
-    const LRESULT state = SendMessageW(hwnd, BM_GETSTATE, 0, 0);
+    const int dpi = win::ScreenDpi();
+    FillSolid(dc, client, Ref(kPanelFace));
+    const LRESULT buttonState = SendMessageW(hwnd, BM_GETSTATE, 0, 0);
     const bool enabled = IsWindowEnabled(hwnd);
-    const int boxSize = S(kBoxSize);
-    const int top = (client.bottom - boxSize) / 2;
-    const RECT box{0, top, boxSize, top + boxSize};
-    const Gradient g = (state & BST_PUSHED) ? kPressed : IsHot(hwnd) ? kHot : kRest;
-    PaintRounded(dc, box, S(2), S(1), kPanelFace, g);
-    if (state & BST_CHECKED) {
-      const win::Pen pen(CreatePen(PS_SOLID, S(2), enabled ? kCheckMark : GetSysColor(COLOR_GRAYTEXT)));
+    const win::SelectedObject font(dc, ControlFont(hwnd));
+    const std::wstring text = win::WindowText(hwnd);
+    const CheckBoxLayout layout = LayOutCheckBox(SizeOf(client), TextSize(dc, text), dpi);
+    PaintRounded(dc, Ref(layout.box), CheckBoxRounding(dpi), kPanelFace,
+                 CheckBoxFace((buttonState & BST_PUSHED) != 0, state.hot));
+    if (buttonState & BST_CHECKED) {
+      const win::Pen pen(
+          CreatePen(PS_SOLID, layout.markWidth, enabled ? Ref(kCheckMark) : GetSysColor(COLOR_GRAYTEXT)));
       const win::SelectedObject selected(dc, pen.get());
-      const POINT mark[] = {
-          {box.left + S(3), top + S(6)}, {box.left + S(5), top + S(9)}, {box.left + S(10), top + S(3)}};
+      const POINT mark[] = {{layout.mark[0].x, layout.mark[0].y},
+                            {layout.mark[1].x, layout.mark[1].y},
+                            {layout.mark[2].x, layout.mark[2].y}};
       Polyline(dc, mark, 3);
     }
-    const win::SelectedObject font(dc, ControlFont(hwnd));
-    const std::wstring text = WindowText(hwnd);
-    const SIZE size = TextSize(dc, text);
-    RECT textRect{boxSize + S(kBoxToCaption), (client.bottom - size.cy) / 2, 0, 0};
-    textRect.right = textRect.left + size.cx;
-    textRect.bottom = textRect.top + size.cy;
-    DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_NOCLIP, enabled);
-    if (GetFocus() == hwnd) {
-      RECT focus{textRect.left - 1, textRect.top, std::min(textRect.right + 2, client.right),
-                 textRect.bottom + 1};
-      DrawFocus(dc, focus);
-    }
+    DrawShadowedText(dc, text, layout.caption, enabled);
+    if (GetFocus() == hwnd) DrawFocus(dc, layout.focus);
   });
 }
 
-LRESULT CALLBACK CheckBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-  auto* hook = reinterpret_cast<CheckBoxHook*>(data);
+LRESULT CheckBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, CheckBoxState& state) {
   switch (msg) {
-    case WM_PAINT:
-      return PaintNow(hwnd, PaintCheckBox);
+    case WM_PAINT: {
+      const win::PaintDC dc(hwnd);
+      PaintCheckBox(hwnd, dc.get(), state);
+      return 0;
+    }
     case WM_PRINTCLIENT:
-      PaintCheckBox(hwnd, reinterpret_cast<HDC>(wParam));
+      PaintCheckBox(hwnd, reinterpret_cast<HDC>(wParam), state);
       return 0;
     case WM_ERASEBKGND:
       return 1;
     case BM_SETCHECK: {
+      // Every change of the tick comes here: a click or Space on an auto
+      // check box sets its own check with this message, as the program does.
       const LRESULT r = RepaintAfter(hwnd, msg, wParam, lParam);
-      hook->onChange(hook->context, hwnd, SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      state.onChange(hwnd, SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
       return r;
     }
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
-      TrackHover(hwnd, msg);
+      TrackHover(hwnd, msg, state.hot);
       [[fallthrough]];
     case BM_SETSTATE:
     case WM_SETFOCUS:
@@ -288,40 +267,35 @@ LRESULT CALLBACK CheckBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     case WM_CAPTURECHANGED:
     case WM_UPDATEUISTATE:
       return RepaintAfter(hwnd, msg, wParam, lParam);
-    case WM_NCDESTROY:
-      RemovePropW(hwnd, kHotProperty);
-      RemoveWindowSubclass(hwnd, CheckBoxProc, 0);
-      delete hook;
-      break;
   }
   return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
 // --- link label ---
 
+struct LinkState {};
+
 void PaintLink(HWND hwnd, HDC target) {
-  RECT client;
-  GetClientRect(hwnd, &client);
+  const RECT client = ClientRect(hwnd);
   Buffered(target, client, [&](HDC dc) {
-    FillSolid(dc, client, kPanelFace);
+    FillSolid(dc, client, Ref(kPanelFace));
     const win::SelectedObject font(dc, ControlFont(hwnd));
-    const std::wstring text = WindowText(hwnd);
+    const std::wstring text = win::WindowText(hwnd);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     RECT r = client;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT);
-    if (GetFocus() == hwnd) {
-      const SIZE size = TextSize(dc, text);
-      RECT focus{0, 0, std::min<LONG>(size.cx + 1, client.right), std::min<LONG>(size.cy + 1, client.bottom)};
-      DrawFocus(dc, focus);
-    }
+    if (GetFocus() == hwnd) DrawFocus(dc, LinkFocus(SizeOf(client), TextSize(dc, text)));
   });
 }
 
-LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LinkState&) {
   switch (msg) {
-    case WM_PAINT:
-      return PaintNow(hwnd, PaintLink);
+    case WM_PAINT: {
+      const win::PaintDC dc(hwnd);
+      PaintLink(hwnd, dc.get());
+      return 0;
+    }
     case WM_ERASEBKGND:
       return 1;
     case WM_SETCURSOR:
@@ -343,58 +317,43 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UIN
     case WM_LBUTTONDOWN:
       SetFocus(hwnd);
       break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(hwnd, LinkProc, 0);
-      break;
   }
   return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+template <class State, win::StatefulProc<State> Proc>
+void Subclass(HWND control, State state) {
+  if (!win::SubclassControl<State, Proc>(control, std::move(state)))
+    throw std::runtime_error(win::Narrow(win::SystemErrorText(GetLastError())));
 }
 
 }  // namespace
 
 void PaintPanel(HDC dc, const RECT& bounds) {
-  PaintRounded(dc, bounds, S(kCornerWidth / 2), S(2), GetSysColor(COLOR_BTNFACE),
+  PaintRounded(dc, bounds, PanelRounding(win::ScreenDpi()), FromRef(GetSysColor(COLOR_BTNFACE)),
                Gradient{kPanelFace, kPanelFace});
 }
 
-void PaintButton(const DRAWITEMSTRUCT& item, HICON picture) {
-  const RECT& r = item.rcItem;
-  Buffered(item.hDC, r, [&](HDC dc) {
-    const bool pressed = item.itemState & ODS_SELECTED;
-    const bool enabled = !(item.itemState & ODS_DISABLED);
-    const Gradient g = pressed ? kPressed : enabled ? Blend(kRest, kHot, HotLevel(item.hwndItem)) : kRest;
-    PaintRounded(dc, r, S(kCornerWidth / 2), S(1), kPanelFace, g);
-
-    const win::SelectedObject font(dc, ControlFont(item.hwndItem));
-    const std::wstring text = WindowText(item.hwndItem);
-    const SIZE size = text.empty() ? SIZE{0, 0} : TextSize(dc, text);
-    const int pictureSize = S(kPictureSize);
-    const int pictureWidth = picture ? pictureSize : 0;
-    const int gap = picture && !text.empty() ? S(kPictureToCaption) : 0;
-    const int shift = pressed ? 1 : 0;
-    int x = (r.right - r.left - (pictureWidth + gap + size.cx)) / 2 + shift;
-    const int middle = (r.bottom - r.top) / 2 + shift;
-    if (picture) {
-      DrawIconEx(dc, x, middle - pictureSize / 2, picture, pictureSize, pictureSize, 0, nullptr, DI_NORMAL);
-      x += pictureWidth + gap;
-    }
-    if (!text.empty()) {
-      RECT textRect{x, middle - size.cy / 2, x + size.cx, middle - size.cy / 2 + size.cy};
-      DrawShadowedText(dc, text, textRect, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_NOCLIP, enabled);
-    }
-    if (item.itemState & ODS_FOCUS) {
-      RECT focus{r.left + S(3), r.top + S(3), r.right - S(3), r.bottom - S(3)};
-      DrawFocus(dc, focus);
-    }
-  });
+void DrawButton(const DRAWITEMSTRUCT& item, HICON picture) {
+  // The button paints itself, knowing how far its hover face has faded in.
+  const ButtonDrawing drawing{&item, picture};
+  SendMessageW(item.hwndItem, kReflectedDrawItem, 0, reinterpret_cast<LPARAM>(&drawing));
 }
 
-void AttachButton(HWND button) { SetWindowSubclass(button, ButtonProc, 0, 0); }
-
-void AttachCheckBox(HWND box, CheckChanged onChange, void* context) {
-  SetWindowSubclass(box, CheckBoxProc, 0, reinterpret_cast<DWORD_PTR>(new CheckBoxHook{onChange, context}));
+void Dress(HWND control, const win::ControlSpec& row, const CheckChanged& onChange) {
+  switch (row.kind) {
+    case win::ControlKind::Button:
+      if ((row.style & BS_TYPEMASK) == BS_OWNERDRAW) Subclass<ButtonState, ButtonProc>(control, {});
+      return;
+    case win::ControlKind::CheckBox:
+      Subclass<CheckBoxState, CheckBoxProc>(control, {false, onChange});
+      return;
+    case win::ControlKind::Label:
+      if (row.style & SS_NOTIFY) Subclass<LinkState, LinkProc>(control, {});
+      return;
+    default:
+      return;
+  }
 }
-
-void AttachLink(HWND label) { SetWindowSubclass(label, LinkProc, 0, 0); }
 
 }  // namespace tarni::installer::skin

@@ -1,35 +1,33 @@
-// The setup window's own look: rounded panels, gradient buttons and check
-// boxes. The controls stay standard BUTTON and STATIC windows (keyboard,
-// BM_GETCHECK/BM_SETCHECK, accessibility); only their painting is ours.
+// The setup window's own look: rounded panels, gradient buttons, check
+// boxes and a link. The controls stay standard BUTTON and STATIC windows
+// (keyboard, BM_GETCHECK/BM_SETCHECK, accessibility); only their painting is
+// ours, from the colours and geometry of tarni/installer/skin.h.
 #pragma once
 #include <windows.h>
 
-namespace tarni::installer::skin {
+#include <functional>
 
-inline constexpr COLORREF kPanelFace = RGB(223, 223, 227);
-inline constexpr COLORREF kBorder = RGB(128, 128, 128);
-inline constexpr int kCornerWidth = 10;
+#include "tarni/win/controls.h"
+
+namespace tarni::installer::skin {
 
 // A rounded panel with a 2-pixel grey border; the corners outside the
 // rounding keep the button-face colour.
 void PaintPanel(HDC dc, const RECT& bounds);
 
-// Paints an owner-drawn button (BS_OWNERDRAW) from its WM_DRAWITEM; the
-// picture, if any, stands left of the caption, 2 pixels apart (at 96 DPI;
-// every length of the look grows with the screen's DPI).
-void PaintButton(const DRAWITEMSTRUCT& item, HICON picture);
+// Paints an owner-drawn button (BS_OWNERDRAW) that Dress gave its look,
+// from its WM_DRAWITEM, with its picture, if any, left of the caption.
+void DrawButton(const DRAWITEMSTRUCT& item, HICON picture);
 
-// Hover tracking for an owner-drawn button (the gradient under the mouse),
-// and Enter pressing a focused button.
-void AttachButton(HWND button);
+// Called on the window's thread whenever a check box's tick changes, by a
+// click, a key or BM_SETCHECK: the one way its state is followed.
+using CheckChanged = std::function<void(HWND box, bool checked)>;
 
-// Makes a BS_AUTOCHECKBOX paint itself in the same look. onChange is called
-// on the window's thread with the new state whenever the check changes.
-using CheckChanged = void (*)(void* context, HWND box, bool checked);
-void AttachCheckBox(HWND box, CheckChanged onChange, void* context);
-
-// Makes a SS_NOTIFY static behave as a link: hand cursor, focusable with
-// Tab, Space or Enter clicks it, focus rectangle when focused.
-void AttachLink(HWND label);
+// Gives a control of the window its kind's look and behaviour: an
+// owner-drawn button fades under the mouse and is pressed by Enter; a check
+// box paints itself and reports each change of its tick to onChange; a label
+// that notifies (SS_NOTIFY) is a link, focusable, clicked by Space or Enter.
+// Other controls stay as they are. Throws when the system refuses.
+void Dress(HWND control, const win::ControlSpec& row, const CheckChanged& onChange);
 
 }  // namespace tarni::installer::skin

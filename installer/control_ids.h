@@ -1,30 +1,48 @@
-// Control identifiers of the setup window TInstallForm. UI tests find the
-// controls by these numbers (GetDlgItem on the window).
+// Control identifiers of the setup window TInstallForm (GetDlgCtrlID), named
+// after the controls. Tests that drive the window find its controls by these
+// numbers: keep them stable.
 #pragma once
 
-namespace tarni::installer::ids {
+namespace tarni::installer {
 
-inline constexpr int bbSetupGISCore = 301;
-inline constexpr int RbButton1 = 302;  // browse for another shell package
-inline constexpr int eGISName = 303;
-inline constexpr int lSelectAll = 304;
-inline constexpr int bbSetupBase = 305;
-inline constexpr int bbCancelSetupGISData = 306;
-inline constexpr int bbSetupGPS = 307;
+enum ControlId : int {
+  IDC_bbSetupGISCore = 301,
+  IDC_RbButton1 = 302,  // browse for another shell package
+  IDC_eGISName = 303,
+  IDC_lSelectAll = 304,
+  IDC_bbSetupBase = 305,
+  IDC_bbCancelSetupGISData = 306,
+  IDC_bbSetupGPS = 307,
+  // The 22 city check boxes, in installer city list order.
+  IDC_cbAstrakhan = 311,
+  IDC_cbBarnaul = 312,
+  IDC_cbBiisk = 313,
+  IDC_cbEkaterinburg = 314,
+  IDC_cbIrkutsk = 315,
+  IDC_cbKazan = 316,
+  IDC_cbKemerovo = 317,
+  IDC_cbKrasnoyarsk = 318,
+  IDC_cbKurgan = 319,
+  IDC_cbNizhnevartovsk = 320,
+  IDC_cbNNovgorod = 321,
+  IDC_cbNovokuznetsk = 322,
+  IDC_cbNovosibirsk = 323,
+  IDC_cbOdessa = 324,
+  IDC_cbOmsk = 325,
+  IDC_cbPerm = 326,
+  IDC_cbSamara = 327,
+  IDC_cbToliati = 328,
+  IDC_cbTomsk = 329,
+  IDC_cbTyumen = 330,
+  IDC_cbUfa = 331,
+  IDC_cbChelyabinsk = 332,
+  IDC_cbFirstCity = IDC_cbAstrakhan,
+  IDC_cbLastCity = IDC_cbChelyabinsk,
+  // Labels and the group box (the two panels are painted by the window itself).
+  IDC_Label1 = 341,
+  IDC_Label2 = 342,
+  IDC_Label3 = 343,
+  IDC_gbAllCity = 344,
+};
 
-// The 22 city check boxes, in installer city list order: cbAstrakhan is 311,
-// cbBarnaul 312, cbBiisk 313, cbEkaterinburg 314, cbIrkutsk 315, cbKazan 316,
-// cbKemerovo 317, cbKrasnoyarsk 318, cbKurgan 319, cbNizhnevartovsk 320,
-// cbNNovgorod 321, cbNovokuznetsk 322, cbNovosibirsk 323, cbOdessa 324,
-// cbOmsk 325, cbPerm 326, cbSamara 327, cbToliati 328, cbTomsk 329,
-// cbTyumen 330, cbUfa 331, cbChelyabinsk 332.
-inline constexpr int cbFirstCity = 311;
-inline constexpr int cbLastCity = 332;
-
-// Labels and the group box (the two panels are painted by the window itself).
-inline constexpr int Label1 = 341;
-inline constexpr int Label2 = 342;
-inline constexpr int Label3 = 343;
-inline constexpr int gbAllCity = 344;
-
-}  // namespace tarni::installer::ids
+}  // namespace tarni::installer

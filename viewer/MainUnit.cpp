@@ -11,6 +11,8 @@
 #include "control_ids.h"
 #include "tarni/cities.h"
 #include "tarni/position_text.h"
+#include "tarni/win/controls.h"
+#include "tarni/win/dpi.h"
 #include "tarni/win/text.h"
 #include "viewer_version.h"
 
@@ -30,7 +32,10 @@ constexpr UINT WM_APP_FIELD_EXIT = WM_APP + 1;
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 
-// Tops of the three panels.
+using tarni::win::ControlKind;
+using tarni::win::ControlSpec;
+
+// Tops of the three panels; the controls on a panel are designed from its top.
 constexpr int kEnterCoordTop = 0;
 constexpr int k2GisTop = 123;
 constexpr int kGoogleTop = 210;
@@ -55,13 +60,81 @@ constexpr const wchar_t* kMemoLines[] = {
     L"Техническая поддержка: +7 (000) 000-00-00",
 };
 
-int IndexOf(Field field) { return static_cast<int>(field); }
-
-std::wstring WindowText(HWND hwnd) {
-  std::vector<wchar_t> buffer(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1);
-  const int length = GetWindowTextW(hwnd, buffer.data(), static_cast<int>(buffer.size()));
-  return std::wstring(buffer.data(), length > 0 ? length : 0);
+std::wstring MemoText() {
+  std::wstring memo;
+  for (const wchar_t* line : kMemoLines) {
+    if (!memo.empty()) memo += L"\r\n";
+    memo += line;
+  }
+  return memo;
 }
+
+// The window's fonts, designed at 96 DPI.
+enum FontIndex { kDefaultFont, kHeadingFont, kFieldFont, kLargeFont, kMemoFont };
+constexpr tarni::win::FontSpec kFonts[] = {
+    {L"Tahoma", 11},
+    {L"Times New Roman", 16, true, true},
+    {L"Tahoma", 11, true},
+    {L"Tahoma", 13, true},
+    {L"Arial", 11, true, true},
+};
+
+// The buttons' pictures, in this order.
+constexpr Picture kPictures[] = {Picture::GlobeSearch, Picture::Globe, Picture::PageGlobe, Picture::Prohibition};
+enum PictureIndex { kGlobeSearch, kGlobe, kPageGlobe, kProhibition };
+
+// An entry field, with the text the core starts it with.
+ControlSpec EntryField(Field field, int left, int top, int width) {
+  return {ControlKind::Edit, kFieldIds[static_cast<int>(field)], {left, kEnterCoordTop + top, width, 21},
+          Widen(tarni::InitialText(field)), WS_TABSTOP, kFieldFont};
+}
+
+// The window's controls, in Tab order; labels are sized to their text.
+const std::vector<ControlSpec>& Layout() {
+  static const std::vector<ControlSpec> layout = {
+      // Coordinate entry.
+      {ControlKind::Label, IDC_Label2, {108, kEnterCoordTop + 6}, L"Ввод координат", 0, kHeadingFont},
+      {ControlKind::Label, IDC_Label1, {305, kEnterCoordTop + 0}, L"v. " TARNI_VERSION_TEXT, 0, kDefaultFont},
+      {ControlKind::Label, IDC_Label5, {114, kEnterCoordTop + 38}, L"гр.", 0, kDefaultFont},
+      {ControlKind::Label, IDC_Label6, {143, kEnterCoordTop + 38}, L"мин.", 0, kDefaultFont},
+      {ControlKind::Label, IDC_Label7, {173, kEnterCoordTop + 38}, L"сек.", 0, kDefaultFont},
+      {ControlKind::Label, IDC_Label8, {200, kEnterCoordTop + 38}, L"мсек.", 0, kDefaultFont},
+      {ControlKind::Label, IDC_Label3, {51, kEnterCoordTop + 65}, L"Широта", 0, kDefaultFont},
+      {ControlKind::Label, IDC_Label4, {48, kEnterCoordTop + 92}, L"Долгота", 0, kDefaultFont},
+      EntryField(Field::LatitudeDegree, 106, 57, 23),
+      EntryField(Field::LatitudeMinute, 139, 57, 23),
+      EntryField(Field::LatitudeSecond, 171, 57, 23),
+      EntryField(Field::LatitudeMSecond, 202, 57, 23),
+      EntryField(Field::LongitudeDegree, 102, 84, 27),
+      EntryField(Field::LongitudeMinute, 139, 84, 23),
+      EntryField(Field::LongitudeSecond, 171, 84, 23),
+      EntryField(Field::LongitudeMSecond, 202, 84, 23),
+      {ControlKind::Edit, IDC_eLatVect, {253, kEnterCoordTop + 57, 21, 21}, L"С", ES_READONLY, kFieldFont},
+      {ControlKind::Edit, IDC_eLongVect, {253, kEnterCoordTop + 84, 21, 21}, L"В", ES_READONLY, kFieldFont},
+      // Map shell.
+      {ControlKind::Label, IDC_Label9, {84, k2GisTop + 6}, L"Отобразить в ДубльГИС", 0, kHeadingFont},
+      {ControlKind::Edit, IDC_eCityName, {9, k2GisTop + 31, 161, 24}, Widen(tarni::kNoCityText), ES_READONLY,
+       kLargeFont},
+      {ControlKind::Label, IDC_lSetuping, {26, k2GisTop + 65}, L"", 0, kLargeFont},
+      {ControlKind::Button, IDC_bbFind, {245, k2GisTop + 36, 93, 33}, L"  ДубльГис  ", 0, kDefaultFont,
+       kGlobeSearch},
+      // Google.
+      {ControlKind::Label, IDC_Label10, {84, kGoogleTop + 2}, L"Отобразить в GOOGLE", 0, kHeadingFont},
+      {ControlKind::Button, IDC_bbFindGoogle, {60, kGoogleTop + 30, 93, 33}, L"GoogleEarth", BS_MULTILINE,
+       kDefaultFont, kGlobe},
+      {ControlKind::CheckBox, IDC_cbLabelIs, {196, kGoogleTop + 38, 31, 17}, L"М", WS_TABSTOP, kLargeFont},
+      {ControlKind::Button, IDC_bbFindGoogleMap, {229, kGoogleTop + 30, 93, 33}, L"GoogleMaps", 0, kDefaultFont,
+       kPageGlobe},
+      // The free strip: picture in its frame, exit button; then the memo.
+      {ControlKind::Picture, IDC_Image1, {26, 300, 151, 50}, L""},
+      {ControlKind::Frame, IDC_Bevel1, {18, 294, 167, 62}, L""},
+      {ControlKind::Button, IDC_bbClose, {237, 309, 93, 33}, L"   Выход   ", 0, kDefaultFont, kProhibition},
+      {ControlKind::Memo, IDC_mInfo, {0, 364, 356, 152}, MemoText(), ES_READONLY, kMemoFont},
+  };
+  return layout;
+}
+
+int IndexOf(Field field) { return static_cast<int>(field); }
 
 }  // namespace
 
@@ -76,22 +149,15 @@ TfMain::TfMain(HINSTANCE instance)
 TfMain::~TfMain() { DestroyNow(); }
 
 bool TfMain::Create(int showCommand) {
-  WNDCLASSEXW windowClass = {};
-  windowClass.hInstance = instance_;
-  windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
-  windowClass.hIconSm =
-      static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-
-  RECT frame = {0, 0, Scale(356), Scale(516)};
-  AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  if (!CreateMainWindow(windowClass, kWindowExStyle, kTitle, kWindowStyle, x, y, width, height)) return false;
+  tarni::win::MainWindowSpec spec;
+  spec.instance = instance_;
+  spec.className = kWindowClass;
+  spec.iconId = 1;
+  spec.caption = kTitle;
+  spec.style = kWindowStyle;
+  spec.exStyle = kWindowExStyle;
+  spec.client = {356, 516};
+  if (!CreateMainWindow(spec)) return false;
   platform_.SetOwner(hwnd_);
   ShowWindow(hwnd_, showCommand);
   UpdateWindow(hwnd_);
@@ -99,135 +165,34 @@ bool TfMain::Create(int showCommand) {
   return true;
 }
 
-int TfMain::Scale(int pixels) { return tarni::win::ScaleToScreen(pixels); }
-
-HWND TfMain::AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, int id,
-                        int x, int y, int width, int height, const tarni::win::Font& font) {
-  HWND control = CreateWindowExW(exStyle, windowClass, text, WS_CHILD | WS_VISIBLE | style, Scale(x),
-                                 Scale(y), Scale(width), Scale(height), hwnd_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
-  return control;
-}
-
-HWND TfMain::AddLabel(const wchar_t* text, int id, int x, int y, const tarni::win::Font& font) {
-  HWND label = AddControl(L"STATIC", text, SS_LEFT | SS_NOPREFIX, 0, id, x, y, 0, 0, font);
-  FitLabel(label);
-  return label;
-}
-
-void TfMain::FitLabel(HWND label) {
-  const std::wstring text = WindowText(label);
-  SIZE size = {};
-  TEXTMETRICW metrics = {};
-  {
-    const tarni::win::WindowDC dc(label);
-    const tarni::win::SelectedObject font(dc.get(),
-                                          reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
-    GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
-    GetTextMetricsW(dc.get(), &metrics);
-  }
-  // A little room for italic overhang and the static's own rounding.
-  const int width = size.cx > 0 ? size.cx + metrics.tmOverhang + Scale(3) : 0;
-  SetWindowPos(label, nullptr, 0, 0, width, metrics.tmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void TfMain::CreateControls() {
-  defaultFont_ = tarni::win::ScreenFont(L"Tahoma", 11, false, false);
-  headingFont_ = tarni::win::ScreenFont(L"Times New Roman", 16, true, true);
-  fieldFont_ = tarni::win::ScreenFont(L"Tahoma", 11, true, false);
-  largeFont_ = tarni::win::ScreenFont(L"Tahoma", 13, true, false);
-  memoFont_ = tarni::win::ScreenFont(L"Arial", 11, true, true);
-  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_.get()), FALSE);
+  fonts_ = tarni::win::ScreenFonts(kFonts);
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[kDefaultFont].get()), FALSE);
+  const int pictureSize = tarni::win::ScaleToScreen(24);
+  for (std::size_t i = 0; i < pictures_.size(); ++i) pictures_[i] = CreateButtonPicture(kPictures[i], pictureSize);
+  tarni::win::CreateControls(hwnd_, Layout(), {fonts_, pictures_});
 
-  // Coordinate entry. Creation order is the Tab order of the tab stops.
-  int top = kEnterCoordTop;
-  AddLabel(L"Ввод координат", IDC_Label2, 108, top + 6, headingFont_);
-  AddLabel(L"v. " TARNI_VERSION_TEXT, IDC_Label1, 305, top + 0, defaultFont_);
-  AddLabel(L"гр.", IDC_Label5, 114, top + 38, defaultFont_);
-  AddLabel(L"мин.", IDC_Label6, 143, top + 38, defaultFont_);
-  AddLabel(L"сек.", IDC_Label7, 173, top + 38, defaultFont_);
-  AddLabel(L"мсек.", IDC_Label8, 200, top + 38, defaultFont_);
-  AddLabel(L"Широта", IDC_Label3, 51, top + 65, defaultFont_);
-  AddLabel(L"Долгота", IDC_Label4, 48, top + 92, defaultFont_);
-  struct FieldPlace {
-    int x, y, width;
-  };
-  constexpr FieldPlace kPlaces[tarni::kFieldCount] = {
-      {106, 57, 23}, {139, 57, 23}, {171, 57, 23}, {202, 57, 23},
-      {102, 84, 27}, {139, 84, 23}, {171, 84, 23}, {202, 84, 23},
-  };
+  // Narrow fields: small margins so that every allowed digit stays visible.
+  const LPARAM margins = MAKELPARAM(tarni::win::ScaleToScreen(1), tarni::win::ScaleToScreen(1));
   for (int i = 0; i < tarni::kFieldCount; ++i) {
-    const Field field = static_cast<Field>(i);
-    fields_[i] = AddControl(L"EDIT", Widen(tarni::InitialText(field)).c_str(), WS_TABSTOP | ES_AUTOHSCROLL,
-                            WS_EX_CLIENTEDGE, kFieldIds[i], kPlaces[i].x, top + kPlaces[i].y,
-                            kPlaces[i].width, 21, fieldFont_);
-    SendMessageW(fields_[i], EM_SETLIMITTEXT, tarni::RuleOf(field).typingLimit, 0);
-    // Narrow fields: small margins so that every allowed digit stays visible.
-    SendMessageW(fields_[i], EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(1), Scale(1)));
+    fields_[i] = Item(kFieldIds[i]);
+    SendMessageW(fields_[i], EM_SETLIMITTEXT, tarni::RuleOf(static_cast<Field>(i)).typingLimit, 0);
+    SendMessageW(fields_[i], EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, margins);
     SetWindowSubclass(fields_[i], FieldProc, static_cast<UINT_PTR>(i), reinterpret_cast<DWORD_PTR>(this));
   }
-  latVect_ = AddControl(L"EDIT", L"С", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, IDC_eLatVect, 253,
-                        top + 57, 21, 21, fieldFont_);
-  longVect_ = AddControl(L"EDIT", L"В", ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, IDC_eLongVect, 253,
-                         top + 84, 21, 21, fieldFont_);
+  latVect_ = Item(IDC_eLatVect);
+  longVect_ = Item(IDC_eLongVect);
   for (HWND letter : {latVect_, longVect_})
-    SendMessageW(letter, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(Scale(1), Scale(1)));
+    SendMessageW(letter, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, margins);
   SetWindowSubclass(latVect_, HemisphereProc, static_cast<UINT_PTR>(Hemisphere::Latitude),
                     reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(longVect_, HemisphereProc, static_cast<UINT_PTR>(Hemisphere::Longitude),
                     reinterpret_cast<DWORD_PTR>(this));
+  cityName_ = Item(IDC_eCityName);
+  status_ = Item(IDC_lSetuping);
 
-  const int pictureSize = Scale(24);
-  pictures_ = {CreateButtonPicture(Picture::GlobeSearch, pictureSize),
-               CreateButtonPicture(Picture::Globe, pictureSize),
-               CreateButtonPicture(Picture::PageGlobe, pictureSize),
-               CreateButtonPicture(Picture::Prohibition, pictureSize)};
-  auto setPicture = [&](HWND button, const tarni::win::ImageList& list) {
-    BUTTON_IMAGELIST image = {list.get(), {Scale(4), 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
-    SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&image));
-  };
-
-  // Map shell.
-  top = k2GisTop;
-  AddLabel(L"Отобразить в ДубльГИС", IDC_Label9, 84, top + 6, headingFont_);
-  cityName_ = AddControl(L"EDIT", Widen(tarni::kNoCityText).c_str(), ES_READONLY | ES_AUTOHSCROLL,
-                         WS_EX_CLIENTEDGE, IDC_eCityName, 9, top + 31, 161, 24, largeFont_);
-  status_ = AddLabel(L"", IDC_lSetuping, 26, top + 65, largeFont_);
-  setPicture(AddControl(L"BUTTON", L"  ДубльГис  ", BS_PUSHBUTTON, 0, IDC_bbFind, 245, top + 36, 93, 33,
-                        defaultFont_),
-             pictures_[0]);
-
-  // Google.
-  top = kGoogleTop;
-  AddLabel(L"Отобразить в GOOGLE", IDC_Label10, 84, top + 2, headingFont_);
-  setPicture(AddControl(L"BUTTON", L"GoogleEarth", BS_PUSHBUTTON | BS_MULTILINE, 0, IDC_bbFindGoogle, 60,
-                        top + 30, 93, 33, defaultFont_),
-             pictures_[1]);
-  AddControl(L"BUTTON", L"М", BS_AUTOCHECKBOX | WS_TABSTOP, 0, IDC_cbLabelIs, 196, top + 38, 31,
-                        17, largeFont_);
-  setPicture(AddControl(L"BUTTON", L"GoogleMaps", BS_PUSHBUTTON, 0, IDC_bbFindGoogleMap, 229, top + 30, 93,
-                        33, defaultFont_),
-             pictures_[2]);
-
-  // The free strip: picture in its frame, exit button; then the memo.
-  HWND image = AddControl(L"STATIC", L"", SS_BITMAP | SS_CENTERIMAGE | WS_CLIPSIBLINGS, 0, IDC_Image1, 26,
-                          300, 151, 50, defaultFont_);
-  logo_ = CreateLogo(Scale(150), Scale(50));
-  SendMessageW(image, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo_.get()));
-  SetWindowPos(image, nullptr, Scale(26), Scale(300), Scale(151), Scale(50), SWP_NOZORDER | SWP_NOACTIVATE);
-  AddControl(L"STATIC", L"", SS_SUNKEN | WS_CLIPSIBLINGS, 0, IDC_Bevel1, 18, 294, 167, 62, defaultFont_);
-  setPicture(
-      AddControl(L"BUTTON", L"   Выход   ", BS_PUSHBUTTON, 0, IDC_bbClose, 237, 309, 93, 33, defaultFont_),
-      pictures_[3]);
-
-  std::wstring memo;
-  for (const wchar_t* line : kMemoLines) {
-    if (!memo.empty()) memo += L"\r\n";
-    memo += line;
-  }
-  AddControl(L"EDIT", memo.c_str(), ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE, IDC_mInfo, 0, 364, 356, 152,
-             memoFont_);
+  logo_ = CreateLogo(tarni::win::ScaleToScreen(150), tarni::win::ScaleToScreen(50));
+  tarni::win::ShowBitmap(Item(IDC_Image1), logo_.get());
   lastFocus_ = fields_[0];
 }
 
@@ -262,26 +227,31 @@ void TfMain::bbFindClick() { presenter_.ShowIn2Gis(); }
 void TfMain::bbFindGoogleClick() { presenter_.ShowInGoogleEarth(); }
 void TfMain::bbFindGoogleMapClick() { presenter_.ShowInGoogleMaps(); }
 
+void TfMain::bbCloseClick() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
 void TfMain::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;
-  if (id != IDC_bbFind && id != IDC_bbFindGoogle && id != IDC_bbFindGoogleMap && id != IDC_bbClose) return;
+  void (TfMain::*click)() = nullptr;
+  switch (id) {
+    case IDC_bbFind:
+      click = &TfMain::bbFindClick;
+      break;
+    case IDC_bbFindGoogle:
+      click = &TfMain::bbFindGoogleClick;
+      break;
+    case IDC_bbFindGoogleMap:
+      click = &TfMain::bbFindGoogleMapClick;
+      break;
+    case IDC_bbClose:
+      click = &TfMain::bbCloseClick;
+      break;
+    default:
+      return;
+  }
   // The focus moved to the button first: the field it left is handled
   // before the click, and a text that is not a number cancels the click.
   if (presenter_.Busy() || !RunPendingExit()) return;
-  switch (id) {
-    case IDC_bbFind:
-      bbFindClick();
-      break;
-    case IDC_bbFindGoogle:
-      bbFindGoogleClick();
-      break;
-    case IDC_bbFindGoogleMap:
-      bbFindGoogleMapClick();
-      break;
-    case IDC_bbClose:
-      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
-      break;
-  }
+  (this->*click)();
 }
 
 HBRUSH TfMain::OnColorStatic(HDC dc, HWND control) {
@@ -455,10 +425,10 @@ void TfMain::ShowFieldMenu(HWND hwnd, LPARAM lParam) {
   ShowEditMenu(hwnd, at, state);
 }
 
-std::string TfMain::FieldText(Field field) const { return Narrow(WindowText(fields_[IndexOf(field)])); }
+std::string TfMain::FieldText(Field field) const { return tarni::win::WindowTextUtf8(fields_[IndexOf(field)]); }
 
 void TfMain::SetFieldText(Field field, const std::string& text) {
-  SetWindowTextW(fields_[IndexOf(field)], Widen(text).c_str());
+  tarni::win::SetWindowTextUtf8(fields_[IndexOf(field)], text);
 }
 
 void TfMain::FocusField(Field field) {
@@ -469,22 +439,22 @@ void TfMain::FocusField(Field field) {
 void TfMain::SelectAll(Field field) { SendMessageW(fields_[IndexOf(field)], EM_SETSEL, 0, -1); }
 
 std::string TfMain::HemisphereText(Hemisphere which) const {
-  return Narrow(WindowText(which == Hemisphere::Latitude ? latVect_ : longVect_));
+  return tarni::win::WindowTextUtf8(which == Hemisphere::Latitude ? latVect_ : longVect_);
 }
 
 void TfMain::SetHemisphereText(Hemisphere which, const std::string& text) {
-  SetWindowTextW(which == Hemisphere::Latitude ? latVect_ : longVect_, Widen(text).c_str());
+  tarni::win::SetWindowTextUtf8(which == Hemisphere::Latitude ? latVect_ : longVect_, text);
 }
 
 void TfMain::SelectHemisphereText(Hemisphere which) {
   SendMessageW(which == Hemisphere::Latitude ? latVect_ : longVect_, EM_SETSEL, 0, -1);
 }
 
-void TfMain::SetCityNameText(const std::string& text) { SetWindowTextW(cityName_, Widen(text).c_str()); }
+void TfMain::SetCityNameText(const std::string& text) { tarni::win::SetWindowTextUtf8(cityName_, text); }
 
 void TfMain::SetStatusCaption(const std::string& text) {
-  SetWindowTextW(status_, Widen(text).c_str());
-  FitLabel(status_);
+  tarni::win::SetWindowTextUtf8(status_, text);
+  tarni::win::FitLabel(status_, tarni::win::FindControl(Layout(), IDC_lSetuping)->place);
   InvalidateRect(status_, nullptr, TRUE);
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ShellClient.h"
 #include "WinPlatform.h"
@@ -63,10 +64,12 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
                                             WPARAM wParam, LPARAM lParam);
   void ShowFieldMenu(HWND hwnd, LPARAM lParam);
 
+  // The controls from the window's table, then what the fields need of them.
   void CreateControls();
   void FormCreate();
   void OnCommand(int id, int code);
-  // The three show buttons' clicks.
+  // The buttons' clicks.
+  void bbCloseClick();
   void bbFindClick();
   void bbFindGoogleClick();
   void bbFindGoogleMapClick();
@@ -74,13 +77,6 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   // Runs the exit handling of the field that just lost the focus, if any;
   // false when that field's text was not a number.
   bool RunPendingExit();
-
-  // A length designed at 96 DPI, at the screen's DPI.
-  static int Scale(int pixels);
-  HWND AddControl(const wchar_t* windowClass, const wchar_t* text, DWORD style, DWORD exStyle, int id, int x,
-                  int y, int width, int height, const tarni::win::Font& font);
-  HWND AddLabel(const wchar_t* text, int id, int x, int y, const tarni::win::Font& font);
-  void FitLabel(HWND label);
 
   HINSTANCE instance_;
   WinPlatform platform_;
@@ -92,7 +88,7 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   std::optional<tarni::Field> pendingExit_;
   COLORREF statusColour_ = RGB(0, 0, 0);
 
-  tarni::win::Font defaultFont_, headingFont_, fieldFont_, largeFont_, memoFont_;
+  std::vector<tarni::win::Font> fonts_;
   std::array<tarni::win::ImageList, 4> pictures_;
   tarni::win::Bitmap logo_;
 };

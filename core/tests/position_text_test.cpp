@@ -4,19 +4,13 @@
 
 #include <string>
 
+#include "position_fields.h"
 #include "tarni/position_text.h"
 
 namespace tarni {
 namespace {
 
-// The ten field texts in one line: "55 01 30 50 С 082 55 10 00 В".
-std::string Fields(const std::optional<EntryTexts>& entry) {
-  if (!entry) return "none";
-  const EntryTexts& e = *entry;
-  return e.latitude.degrees + " " + e.latitude.minutes + " " + e.latitude.seconds + " " + e.latitude.hundredths +
-         " " + e.latitudeLetter + " " + e.longitude.degrees + " " + e.longitude.minutes + " " +
-         e.longitude.seconds + " " + e.longitude.hundredths + " " + e.longitudeLetter;
-}
+using tarni::testing::Fields;
 
 struct FindCase {
   const char* text;
@@ -125,18 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
                  kNovosibirsk},
         // Out of range in the link's own order: not read again the other way.
         FindCase{"https://yandex.ru/maps/?ll=10.5%2C95.5&z=16", "none"},
+        FindCase{"https://2gis.ru/novosibirsk/geo/82.919444%2C55.025138", kNovosibirsk},
         // A pair under a key not known in a longitude-first link is not read
         // latitude first.
-        FindCase{"https://2gis.ru/novosibirsk/geo/82.919444%2C55.025138", "none"},
         FindCase{"https://yandex.ru/maps/?mode=search&sll=82.919444%2C55.025138", "none"}));
 
 INSTANTIATE_TEST_SUITE_P(
     TrackerSentences, FindPositionTest,
     ::testing::Values(
-        FindCase{"$GPRMC,123519,A,5501.5083,N,08255.1667,E,022.4,084.4,230394,003.1,W*6A", kNovosibirsk},
-        FindCase{"$GNRMC,123519.00,A,5501.5083,N,08255.1667,E,0.0,,230394,,,A*7C", kNovosibirsk},
-        FindCase{"GPGGA,123519,5501.5083,N,08255.1667,E,1,08,0.9,545.4,M,46.9,M,,*47", kNovosibirsk},
-        FindCase{"Tracker: $GPRMC,081836,A,3352.1280,S,15112.5558,W,000.0,360.0,130998,011.3,E*62",
+        FindCase{"$GPRMC,123519,A,5501.5083,N,08255.1667,E,022.4,084.4,230394,003.1,W*6B", kNovosibirsk},
+        FindCase{"$GNRMC,123519.00,A,5501.5083,N,08255.1667,E,0.0,,230394,,,A*6F", kNovosibirsk},
+        FindCase{"GPGGA,123519,5501.5083,N,08255.1667,E,1,08,0.9,545.4,M,46.9,M,,*46", kNovosibirsk},
+        FindCase{"Tracker: $GPRMC,081836,A,3352.1280,S,15112.5558,W,000.0,360.0,130998,011.3,E*76",
                  "33 52 07 68 Ю 151 12 33 35 З"},
         FindCase{"$GPRMC,123519,V,,,,,,,230394,,,N*6A", "none"},
         FindCase{"N5501.5083 E08255.1667", kNovosibirsk},

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
 namespace tarni::test {
@@ -71,11 +72,9 @@ std::string HandleName(HANDLE handle) {
 }
 
 std::string SidText(PSID sid) {
-  wchar_t* text = nullptr;
-  if (!ConvertSidToStringSidW(sid, &text)) return "?";
-  std::string result = Narrow(text);
-  LocalFree(text);
-  return result;
+  tarni::win::LocalMemory<wchar_t*> text;
+  if (!ConvertSidToStringSidW(sid, text.put())) return "?";
+  return Narrow(text.get());
 }
 
 // " <sid>:<mask>[:inherited]" for each allowing entry, " deny <sid>:<mask>"

@@ -62,7 +62,7 @@ TEST_F(PasteTest, CtrlVShiftInsertAndThePasteMessageFillTheTenFieldsAndShowTheCi
       {"Shift+Insert", eLongitudeSecond, Way::ShiftInsert,
        L"https://yandex.ru/maps/?pt=82.919444%2C55.025138&z=16&l=map"},
       {"WM_PASTE", eLatitudeMinute, Way::PasteMessage,
-       L"$GPRMC,123519,A,5501.5083,N,08255.1667,E,000.0,360.0,230394,011.3,E*62"},
+       L"$GPRMC,123519,A,5501.5083,N,08255.1667,E,000.0,360.0,230394,011.3,E*71"},
       {"Ctrl+V in a letter field", eLongVect, Way::CtrlV, L"N5501.5083 E08255.1667"},
       {"Shift+Insert in a letter field", eLatVect, Way::ShiftInsert, L"55.025138, 82.919444"},
       {"WM_PASTE in a letter field", eLongVect, Way::PasteMessage, L"Широта: 55.025138\r\nДолгота: 82.919444"},

@@ -26,10 +26,16 @@ std::wstring TempFolder() {
 }
 
 LSTATUS ReadRegistryText(HKEY key, const wchar_t* subKey, const wchar_t* name, DWORD flags, std::wstring& text) {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  LSTATUS status = ERROR_MORE_DATA;
+  // The size first, so that the buffer is large enough from the start: given
+  // a buffer too small for an expanded REG_EXPAND_SZ value, Wine's
+  // RegGetValueW writes past its end.
+  DWORD bytes = 0;
+  LSTATUS status = RegGetValueW(key, subKey, name, flags, nullptr, nullptr, &bytes);
+  if (status != ERROR_SUCCESS) return status;
+  std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 2);
+  status = ERROR_MORE_DATA;
   for (int attempt = 0; attempt < 8 && status == ERROR_MORE_DATA; ++attempt) {
-    DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    bytes = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
     status = RegGetValueW(key, subKey, name, flags, nullptr, buffer.data(), &bytes);
     // The value may grow between the calls: ask again with what it needs now.
     if (status == ERROR_MORE_DATA) buffer.resize(bytes / sizeof(wchar_t) + 2);

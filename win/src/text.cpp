@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "tarni/win/handles.h"
+
 namespace tarni::win {
 
 std::wstring Widen(std::string_view utf8) {
@@ -24,12 +26,11 @@ std::string Narrow(std::wstring_view utf16) {
 }
 
 std::wstring SystemErrorText(unsigned long code) {
-  wchar_t* buffer = nullptr;
+  LocalMemory<wchar_t*> buffer;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text(buffer ? buffer : L"", n);
-  if (buffer) LocalFree(buffer);
+                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
+  std::wstring text(buffer ? buffer.get() : L"", buffer ? n : 0);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
     text.pop_back();
   return text;

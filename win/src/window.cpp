@@ -1,6 +1,10 @@
 // The main windows' base.
 #include "tarni/win/window.h"
 
+#include <algorithm>
+
+#include "tarni/win/dpi.h"
+
 namespace tarni::win {
 
 Window::~Window() {
@@ -13,13 +17,41 @@ void Window::DestroyNow() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
-bool Window::CreateMainWindow(WNDCLASSEXW windowClass, DWORD exStyle, const wchar_t* caption, DWORD style,
-                              int x, int y, int width, int height) {
+bool Window::CreateMainWindow(const MainWindowSpec& spec) {
+  WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = spec.instance;
+  windowClass.hIcon = LoadIconW(spec.instance, MAKEINTRESOURCEW(spec.iconId));
+  // Shared: the system frees it with the program, and the class holds it
+  // for the program's whole run.
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(spec.instance, MAKEINTRESOURCEW(spec.iconId), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXSMICON),
+                                                      GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = spec.className;
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  return CreateWindowExW(exStyle, windowClass.lpszClassName, caption, style, x, y, width, height, nullptr,
-                         nullptr, windowClass.hInstance, this) != nullptr;
+
+  RECT frame{0, 0, ScaleToScreen(spec.client.cx), ScaleToScreen(spec.client.cy)};
+  AdjustWindowRectEx(&frame, spec.style, FALSE, spec.exStyle);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  int left = 0, top = 0;
+  if (spec.place) {
+    left = spec.place->x;
+    top = spec.place->y;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    if (work.right > work.left) {
+      if (left + width > work.right) left = std::max<int>(work.left, work.right - width);
+      if (top + height > work.bottom) top = std::max<int>(work.top, work.bottom - height);
+    }
+  } else {
+    left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  }
+  return CreateWindowExW(spec.exStyle, spec.className, spec.caption, spec.style, left, top, width, height,
+                         nullptr, nullptr, spec.instance, this) != nullptr;
 }
 
 int Window::RunMessageLoop() {

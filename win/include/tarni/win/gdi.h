@@ -100,25 +100,4 @@ class PaintDC {
   HDC dc_;
 };
 
-// The screen's DPI (the system's, for a program that declares itself DPI
-// aware), read once; 96 when it cannot be read.
-inline int ScreenDpi() {
-  static const int dpi = [] {
-    const int read = GetDeviceCaps(WindowDC(nullptr).get(), LOGPIXELSY);
-    return read > 0 ? read : 96;
-  }();
-  return dpi;
-}
-
-// A length designed in pixels at 96 DPI, in pixels at the screen's DPI.
-inline int ScaleToScreen(int pixels) { return MulDiv(pixels, ScreenDpi(), 96); }
-
-// A font of the face, its character height designed in pixels at 96 DPI and
-// made at the screen's DPI.
-inline Font ScreenFont(const wchar_t* face, int height, bool bold, bool italic, bool underline = false) {
-  return Font(CreateFontW(-ScaleToScreen(height), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, italic, underline, FALSE,
-                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                          DEFAULT_PITCH | FF_DONTCARE, face));
-}
-
 }  // namespace tarni::win

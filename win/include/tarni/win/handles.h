@@ -1,6 +1,7 @@
 // RAII owners for Windows handles and COM objects. Non-copyable, movable.
 #pragma once
 #include <windows.h>
+#include <objbase.h>
 #include <oleauto.h>
 
 #include <string_view>
@@ -60,6 +61,26 @@ using UniqueFind = UniqueOwner<HANDLE, &FindClose, &IsOpenHandle>;
 
 // A registry key closed with RegCloseKey.
 using UniqueKey = UniqueOwner<HKEY, &RegCloseKey>;
+
+// Memory that a system call allocated for its caller: LocalFree for
+// FormatMessageW's buffer, security descriptors and access lists;
+// CoTaskMemFree for the shell's item lists and COM's out-texts. T is the
+// pointer type the call hands out.
+template <class T>
+using LocalMemory = UniqueOwner<T, &LocalFree>;
+template <class T>
+using TaskMemory = UniqueOwner<T, &CoTaskMemFree>;
+
+template <class T>
+void DeleteOne(T* object) {
+  delete object;
+}
+
+// An object of our own that something outside C++ holds on to for a while,
+// such as a control's state between its subclassing and WM_NCDESTROY: the
+// pointer is handed out with get() and the object freed with its owner.
+template <class T>
+using Owned = UniqueOwner<T*, &DeleteOne<T>>;
 
 // A BSTR freed with SysFreeString. Made from a text it holds a copy of it
 // (never a BSTR adopted by mistake: there is no constructor taking one).

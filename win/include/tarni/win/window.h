@@ -1,11 +1,13 @@
-// The base of both programs' main windows: creation with the object bound
-// to its window at WM_NCCREATE, destruction, the error boundary around every
-// message, the message loop with dialog keys (Tab, Shift+Tab, arrows
-// between tab stops) and the focus memory across activation.
+// The base of both programs' main windows: the window class, creation with
+// the object bound to its window at WM_NCCREATE, destruction, the error
+// boundary around every message, the message loop with dialog keys (Tab,
+// Shift+Tab, arrows between tab stops) and the focus memory across
+// activation.
 #pragma once
 #include <windows.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "tarni/win/text.h"
@@ -45,6 +47,23 @@ class ErrorBoundary {
   std::wstring unknownText_;
 };
 
+// A main window: its class and its frame. The class has the program's icon
+// (resource iconId, large and small), the arrow cursor and the button-face
+// background.
+struct MainWindowSpec {
+  HINSTANCE instance = nullptr;
+  const wchar_t* className = L"";
+  int iconId = 0;
+  const wchar_t* caption = L"";
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  SIZE client{};  // designed at 96 DPI
+  // Where the outer frame's top left corner is designed to be, moved inward
+  // only as far as needed to keep the window whole on the work area;
+  // without a place, the window is centred on the screen.
+  std::optional<POINT> place;
+};
+
 class Window {
  public:
   Window(const Window&) = delete;
@@ -65,11 +84,13 @@ class Window {
   virtual ~Window();
 
   // Registers the class (its procedure is the base's) and creates the
-  // window; HandleMessage sees WM_CREATE with Handle() set. False when either
-  // failed.
-  bool CreateMainWindow(WNDCLASSEXW windowClass, DWORD exStyle, const wchar_t* caption, DWORD style, int x,
-                        int y, int width, int height);
+  // window, its client area scaled to the screen's DPI; HandleMessage sees
+  // WM_CREATE with Handle() set. False when either failed.
+  bool CreateMainWindow(const MainWindowSpec& spec);
   void DestroyNow();
+
+  // The window's control with that identifier; null when there is none.
+  HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
 
   // Every message but WM_NCDESTROY and WM_ACTIVATE, inside the error
   // boundary; unhandled ones go to DefWindowProcW.
