@@ -25,6 +25,10 @@ namespace {
 
 // Runs the exit handling of a field after the focus change that caused it.
 constexpr UINT WM_APP_FIELD_EXIT = WM_APP + 1;
+// The installed-base table has been read (posted by BaseTableLoad).
+constexpr UINT WM_APP_BASES_READ = WM_APP + 2;
+// "Show in 2GIS" has waited long enough for the installed bases.
+constexpr UINT_PTR kBasesWaitTimer = 1;
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
@@ -68,8 +72,8 @@ void ShowErrorBox(HWND owner, const std::wstring& text) {
   tarni::win::ErrorBoundary(kTitle, kUnknownErrorText).Show(owner, text);
 }
 
-TfMain::TfMain(HINSTANCE instance)
-    : Window(kTitle, kUnknownErrorText), instance_(instance), presenter_(*this, platform_, shell_) {}
+TfMain::TfMain(HINSTANCE instance, BaseTableLoad& bases)
+    : Window(kTitle, kUnknownErrorText), instance_(instance), bases_(bases), presenter_(*this, platform_, shell_) {}
 
 // Before the fonts, pictures and logo that its controls use.
 TfMain::~TfMain() { DestroyNow(); }
@@ -230,7 +234,16 @@ void TfMain::CreateControls() {
   lastFocus_ = fields_[0];
 }
 
-void TfMain::FormCreate() { shell_.Load(); }
+// The installed bases are read off this thread from the program's start;
+// the window takes the table when it is read.
+void TfMain::FormCreate() { bases_.Notify(hwnd_, WM_APP_BASES_READ); }
+
+void TfMain::OnBasesRead() {
+  if (auto table = bases_.Take()) {
+    shell_.Accept(std::move(table));
+    presenter_.BasesArrived();
+  }
+}
 
 LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -247,10 +260,25 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_APP_FIELD_EXIT:
       RunPendingExit();
       return 0;
+    case WM_APP_BASES_READ:
+      OnBasesRead();
+      return 0;
+    case WM_TIMER:
+      if (wParam != kBasesWaitTimer) break;
+      KillTimer(hwnd_, kBasesWaitTimer);
+      presenter_.BasesWaitOver();
+      return 0;
+    case WM_SETCURSOR:
+      if (!presenter_.Waiting()) break;
+      SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+      return TRUE;
     case WM_CLOSE:
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
+      // Nothing of the load reaches the window from now on.
+      bases_.Abandon();
+      KillTimer(hwnd_, kBasesWaitTimer);
       PostQuitMessage(0);
       return 0;
   }
@@ -486,12 +514,52 @@ void TfMain::SetStatusCaption(const std::string& text) {
 }
 
 void TfMain::SetStatusColour(StatusColour colour) {
-  statusColour_ = colour == StatusColour::Blue ? RGB(0, 0, 255) : RGB(255, 0, 0);
+  switch (colour) {
+    case StatusColour::Blue:
+      statusColour_ = RGB(0, 0, 255);
+      break;
+    case StatusColour::Red:
+      statusColour_ = RGB(255, 0, 0);
+      break;
+    case StatusColour::Neutral:
+      statusColour_ = GetSysColor(COLOR_GRAYTEXT);
+      break;
+  }
   InvalidateRect(status_, nullptr, TRUE);
 }
 
 bool TfMain::MapPageMode() const { return IsDlgButtonChecked(hwnd_, IDC_cbLabelIs) == BST_CHECKED; }
 
 void TfMain::ShowMessage(const std::string& text) { MessageBoxW(hwnd_, Widen(text).c_str(), kTitle, MB_OK); }
+
+void TfMain::BeginWait(unsigned timeoutMs) {
+  focusBeforeWait_ = GetFocus();
+  SetTimer(hwnd_, kBasesWaitTimer, timeoutMs, nullptr);
+  // Input is held back as while a modal box is up; the window keeps
+  // answering messages and painting.
+  EnableWindow(hwnd_, FALSE);
+  // The wait cursor at once, not only when the mouse next moves.
+  POINT at = {};
+  RECT frame = {};
+  if (GetCursorPos(&at) && GetWindowRect(hwnd_, &frame) && PtInRect(&frame, at))
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void TfMain::EndWait() {
+  KillTimer(hwnd_, kBasesWaitTimer);
+  EnableWindow(hwnd_, TRUE);
+  if (focusBeforeWait_ && IsChild(hwnd_, focusBeforeWait_)) SetFocus(focusBeforeWait_);
+  focusBeforeWait_ = nullptr;
+  RefreshCursor();
+}
+
+void TfMain::RefreshCursor() {
+  POINT at = {};
+  if (!GetCursorPos(&at)) return;
+  HWND under = WindowFromPoint(at);
+  if (!under || (under != hwnd_ && !IsChild(hwnd_, under))) return;
+  const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
+}
 
 }  // namespace tarni::viewer

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "BaseTableLoad.h"
 #include "ShellClient.h"
 #include "WinPlatform.h"
 #include "tarni/viewer/presenter.h"
@@ -26,7 +27,8 @@ void ShowErrorBox(HWND owner, const std::wstring& text);
 
 class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView {
  public:
-  explicit TfMain(HINSTANCE instance);
+  // `bases` reads the installed-base table; the window takes it when read.
+  TfMain(HINSTANCE instance, BaseTableLoad& bases);
   ~TfMain() override;
   TfMain(const TfMain&) = delete;
   TfMain& operator=(const TfMain&) = delete;
@@ -47,6 +49,8 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void SetStatusColour(tarni::viewer::StatusColour colour) override;
   bool MapPageMode() const override;
   void ShowMessage(const std::string& text) override;
+  void BeginWait(unsigned timeoutMs) override;
+  void EndWait() override;
 
  private:
   static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -71,6 +75,10 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void bbFindGoogleClick();
   void bbFindGoogleMapClick();
   HBRUSH OnColorStatic(HDC dc, HWND control);
+  // The installed-base table has been read: the shell client takes it.
+  void OnBasesRead();
+  // Sets the cursor of the control under the mouse as a mouse move would.
+  void RefreshCursor();
   // Runs the exit handling of the field that just lost the focus, if any;
   // false when that field's text was not a number.
   bool RunPendingExit();
@@ -83,6 +91,7 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void FitLabel(HWND label);
 
   HINSTANCE instance_;
+  BaseTableLoad& bases_;
   WinPlatform platform_;
   ShellClient shell_;
   tarni::viewer::ViewerPresenter presenter_;
@@ -91,6 +100,8 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   HWND latVect_ = nullptr, longVect_ = nullptr, cityName_ = nullptr, status_ = nullptr;
   std::optional<tarni::Field> pendingExit_;
   COLORREF statusColour_ = RGB(0, 0, 0);
+  // The control that had the focus when the wait for the bases began.
+  HWND focusBeforeWait_ = nullptr;
 
   tarni::win::Font defaultFont_, headingFont_, fieldFont_, largeFont_, memoFont_;
   std::array<tarni::win::ImageList, 4> pictures_;
