@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ShellClient.h"
+#include "StartMarks.h"
 
 namespace tarni::viewer {
 
@@ -45,6 +46,7 @@ BaseTableLoad::BaseTableLoad() : shared_(std::make_shared<Shared>()) {}
 BaseTableLoad::~BaseTableLoad() { Abandon(); }
 
 DWORD WINAPI BaseTableLoad::Run(void* parameter) {
+  StartMark("load-begun");
   const std::unique_ptr<std::shared_ptr<Shared>> owner(static_cast<std::shared_ptr<Shared>*>(parameter));
   const std::shared_ptr<Shared> shared = *owner;
   auto table = std::make_unique<InstalledBaseTable>();
@@ -57,6 +59,7 @@ DWORD WINAPI BaseTableLoad::Run(void* parameter) {
     // Out of memory: what was read so far is handed over, as when the shell
     // gives no further object. No error leaves a thread's entry.
   }
+  StartMark("table-read");
   shared->Finish(std::move(table));
   return 0;
 }

@@ -1,8 +1,8 @@
 // Reads the installed-base table off the window's thread: on a thread of its
 // own, in a single-threaded apartment of its own, where every proxy of the
-// shell's objects is made, used and released. The window is shown and used
-// meanwhile; the table is handed to the window's thread whole, once, through
-// a message posted to the window.
+// shell's objects is made, used and released. The window, already shown, is
+// used meanwhile; the table is handed to the window's thread whole, once,
+// through a message posted to the window.
 //
 // The map shell may take many seconds to start, or never answer. The window
 // never waits for the thread: when it goes, the thread is told to stop at

@@ -8,6 +8,7 @@
 
 #include "EditCommands.h"
 #include "Pictures.h"
+#include "StartMarks.h"
 #include "control_ids.h"
 #include "tarni/cities.h"
 #include "tarni/win/text.h"
@@ -97,8 +98,12 @@ bool TfMain::Create(int showCommand) {
   if (!CreateMainWindow(windowClass, kWindowExStyle, kTitle, kWindowStyle, x, y, width, height)) return false;
   platform_.SetOwner(hwnd_);
   ShowWindow(hwnd_, showCommand);
-  UpdateWindow(hwnd_);
+  // Window first: shown and painted whole, controls and all, before the map
+  // shell is asked for anything.
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  StartMark("shown");
   SetFocus(fields_[0]);
+  bases_.Start();
   return true;
 }
 
@@ -136,12 +141,14 @@ void TfMain::FitLabel(HWND label) {
 }
 
 void TfMain::CreateControls() {
+  StartMark("frame");
   defaultFont_ = tarni::win::ScreenFont(L"Tahoma", 11, false, false);
   headingFont_ = tarni::win::ScreenFont(L"Times New Roman", 16, true, true);
   fieldFont_ = tarni::win::ScreenFont(L"Tahoma", 11, true, false);
   largeFont_ = tarni::win::ScreenFont(L"Tahoma", 13, true, false);
   memoFont_ = tarni::win::ScreenFont(L"Arial", 11, true, true);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(defaultFont_.get()), FALSE);
+  StartMark("fonts");
 
   // Coordinate entry. Creation order is the Tab order of the tab stops.
   int top = kEnterCoordTop;
@@ -181,11 +188,13 @@ void TfMain::CreateControls() {
   SetWindowSubclass(longVect_, HemisphereProc, static_cast<UINT_PTR>(Hemisphere::Longitude),
                     reinterpret_cast<DWORD_PTR>(this));
 
+  StartMark("entry-fields");
   const int pictureSize = Scale(24);
   pictures_ = {CreateButtonPicture(Picture::GlobeSearch, pictureSize),
                CreateButtonPicture(Picture::Globe, pictureSize),
                CreateButtonPicture(Picture::PageGlobe, pictureSize),
                CreateButtonPicture(Picture::Prohibition, pictureSize)};
+  StartMark("pictures");
   auto setPicture = [&](HWND button, const tarni::win::ImageList& list) {
     BUTTON_IMAGELIST image = {list.get(), {Scale(4), 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
     SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&image));
@@ -232,14 +241,16 @@ void TfMain::CreateControls() {
   AddControl(L"EDIT", memo.c_str(), ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE, IDC_mInfo, 0, 364, 356, 152,
              memoFont_);
   lastFocus_ = fields_[0];
+  StartMark("controls");
 }
 
-// The installed bases are read off this thread from the program's start;
-// the window takes the table when it is read.
+// The installed bases are read off this thread once the window is shown
+// (Create); the window takes the table when it is read.
 void TfMain::FormCreate() { bases_.Notify(hwnd_, WM_APP_BASES_READ); }
 
 void TfMain::OnBasesRead() {
   if (auto table = bases_.Take()) {
+    StartMark("table-taken");
     shell_.Accept(std::move(table));
     presenter_.BasesArrived();
   }

@@ -33,7 +33,8 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   TfMain(const TfMain&) = delete;
   TfMain& operator=(const TfMain&) = delete;
 
-  // Creates and shows the window; false when that failed.
+  // Creates and shows the window, then starts reading the installed bases;
+  // false when the window could not be created.
   bool Create(int showCommand);
 
   // ViewerView.

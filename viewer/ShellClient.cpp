@@ -19,9 +19,9 @@ static_assert(kShellClassContext == 5);
 }  // namespace
 
 ComPtr<grym::IShellApplication> ConnectShell() {
-  // The window's thread entered the single-threaded apartment at start; this
-  // request is then answered with S_FALSE and only raises a count that we
-  // give back at once.
+  // The calling thread (the window's, or the one that reads the installed
+  // bases) is already in its single-threaded apartment; this request is then
+  // answered with S_FALSE and only raises a count that we give back at once.
   const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (init == S_FALSE) CoUninitialize();
   ComPtr<grym::IShellApplication> app;

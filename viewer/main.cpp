@@ -1,12 +1,13 @@
 // Program entry of the coordinate viewer: enter COM's single-threaded
-// apartment, start reading the installed bases, create the main window, run
-// the message loop.
+// apartment, create the main window (which then has the installed bases read
+// off its thread), run the message loop.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
 
 #include "BaseTableLoad.h"
 #include "MainUnit.h"
+#include "StartMarks.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -19,10 +20,11 @@ constexpr DWORD kLoadStopMs = 200;
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  tarni::viewer::StartMark("entry");
   tarni::win::ComApartment apartment(COINIT_APARTMENTTHREADED);
-  // The shell starts and lists its bases while the window is built and used.
+  // Reads the installed bases while the window is in use; the window starts
+  // it once it is shown.
   tarni::viewer::BaseTableLoad bases;
-  bases.Start();
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   try {
