@@ -201,7 +201,8 @@ TEST_F(JourneyTest, FromTheDiscToTheMap) {
       << "the installed shell was not started by COM";
 
   TypePosition(kNovosibirsk, L"Новосибирск");
-  EXPECT_EQ("Установлен", Narrow(ViewerText(kStatus)));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ViewerText(kStatus) == L"Установлен"; }, 10000))
+      << "the status shows \"" << Narrow(ViewerText(kStatus)) << "\"";
   EXPECT_TRUE(ui::ShowsColour(ui::Control(viewerWindow_, kStatus), RGB(0, 0, 255))) << "the status is not blue";
 
   TypePosition(kTomsk, L"Томск");
