@@ -8,6 +8,14 @@
 
 namespace tarni::viewer {
 
+namespace {
+
+// The reading thread's stack: COM's calls into the shell need little, and a
+// thread's whole reservation counts as the process's memory under Wine.
+constexpr SIZE_T kStackBytes = 256 * 1024;
+
+}  // namespace
+
 // What the window's thread and the reading thread share; kept alive by both,
 // so that either may end first.
 struct BaseTableLoad::Shared {
@@ -66,7 +74,8 @@ DWORD WINAPI BaseTableLoad::Run(void* parameter) {
 
 void BaseTableLoad::Start() {
   auto parameter = std::make_unique<std::shared_ptr<Shared>>(shared_);
-  thread_.reset(CreateThread(nullptr, 0, &Run, parameter.get(), 0, nullptr));
+  thread_.reset(
+      CreateThread(nullptr, kStackBytes, &Run, parameter.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
   if (thread_) {
     parameter.release();  // the thread owns it now
   } else {

@@ -6,9 +6,9 @@
 // "standin_shell_calls.off" lies beside the executable (the start benchmark
 // times the viewer without the cost of the log). Its delays, before it
 // registers its class and per call, are the stand-in map shell's settings
-// (StartDelayMs, CallDelayMs in HKCU\Software\TarniTests\MapShell). It counts the calls that
-// reach it from other processes: each is a message to the apartment's COM
-// window.
+// (StartDelayMs, CallDelayMs in HKCU\Software\TarniTests\MapShell). It
+// counts the calls that reach it from other processes: each is a message to
+// the apartment's COM window.
 #include "local_server.h"
 
 #include <windows.h>
