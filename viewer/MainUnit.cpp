@@ -8,6 +8,7 @@
 
 #include "EditCommands.h"
 #include "Pictures.h"
+#include "StartMarks.h"
 #include "control_ids.h"
 #include "tarni/cities.h"
 #include "tarni/position_text.h"
@@ -28,6 +29,10 @@ namespace {
 
 // Runs the exit handling of a field after the focus change that caused it.
 constexpr UINT WM_APP_FIELD_EXIT = WM_APP + 1;
+// The installed-base table has been read (posted by BaseTableLoad).
+constexpr UINT WM_APP_BASES_READ = WM_APP + 2;
+// "Show in 2GIS" has waited long enough for the installed bases.
+constexpr UINT_PTR kBasesWaitTimer = 1;
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
@@ -142,8 +147,8 @@ void ShowErrorBox(HWND owner, const std::wstring& text) {
   tarni::win::ErrorBoundary(kTitle, kUnknownErrorText).Show(owner, text);
 }
 
-TfMain::TfMain(HINSTANCE instance)
-    : Window(kTitle, kUnknownErrorText), instance_(instance), presenter_(*this, platform_, shell_) {}
+TfMain::TfMain(HINSTANCE instance, BaseTableLoad& bases)
+    : Window(kTitle, kUnknownErrorText), instance_(instance), bases_(bases), presenter_(*this, platform_, shell_) {}
 
 // Before the fonts, pictures and logo that its controls use.
 TfMain::~TfMain() { DestroyNow(); }
@@ -160,16 +165,23 @@ bool TfMain::Create(int showCommand) {
   if (!CreateMainWindow(spec)) return false;
   platform_.SetOwner(hwnd_);
   ShowWindow(hwnd_, showCommand);
-  UpdateWindow(hwnd_);
+  // Window first: shown and painted whole, controls and all, before the map
+  // shell is asked for anything.
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  StartMark("shown");
   SetFocus(fields_[0]);
+  bases_.Start();
   return true;
 }
 
 void TfMain::CreateControls() {
+  StartMark("frame");
   fonts_ = tarni::win::ScreenFonts(kFonts);
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[kDefaultFont].get()), FALSE);
+  StartMark("fonts");
   const int pictureSize = tarni::win::ScaleToScreen(24);
   for (std::size_t i = 0; i < pictures_.size(); ++i) pictures_[i] = CreateButtonPicture(kPictures[i], pictureSize);
+  StartMark("pictures");
   tarni::win::CreateControls(hwnd_, Layout(), {fonts_, pictures_});
 
   // Narrow fields: small margins so that every allowed digit stays visible.
@@ -194,9 +206,20 @@ void TfMain::CreateControls() {
   logo_ = CreateLogo(tarni::win::ScaleToScreen(150), tarni::win::ScaleToScreen(50));
   tarni::win::ShowBitmap(Item(IDC_Image1), logo_.get());
   lastFocus_ = fields_[0];
+  StartMark("controls");
 }
 
-void TfMain::FormCreate() { shell_.Load(); }
+// The installed bases are read off this thread once the window is shown
+// (Create); the window takes the table when it is read.
+void TfMain::FormCreate() { bases_.Notify(hwnd_, WM_APP_BASES_READ); }
+
+void TfMain::OnBasesRead() {
+  if (auto table = bases_.Take()) {
+    StartMark("table-taken");
+    shell_.Accept(std::move(table));
+    presenter_.BasesArrived();
+  }
+}
 
 LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -213,10 +236,25 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_APP_FIELD_EXIT:
       RunPendingExit();
       return 0;
+    case WM_APP_BASES_READ:
+      OnBasesRead();
+      return 0;
+    case WM_TIMER:
+      if (wParam != kBasesWaitTimer) break;
+      KillTimer(hwnd_, kBasesWaitTimer);
+      presenter_.BasesWaitOver();
+      return 0;
+    case WM_SETCURSOR:
+      if (!presenter_.Waiting()) break;
+      SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+      return TRUE;
     case WM_CLOSE:
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
+      // Nothing of the load reaches the window from now on.
+      bases_.Abandon();
+      KillTimer(hwnd_, kBasesWaitTimer);
       PostQuitMessage(0);
       return 0;
   }
@@ -459,12 +497,52 @@ void TfMain::SetStatusCaption(const std::string& text) {
 }
 
 void TfMain::SetStatusColour(StatusColour colour) {
-  statusColour_ = colour == StatusColour::Blue ? RGB(0, 0, 255) : RGB(255, 0, 0);
+  switch (colour) {
+    case StatusColour::Blue:
+      statusColour_ = RGB(0, 0, 255);
+      break;
+    case StatusColour::Red:
+      statusColour_ = RGB(255, 0, 0);
+      break;
+    case StatusColour::Neutral:
+      statusColour_ = GetSysColor(COLOR_GRAYTEXT);
+      break;
+  }
   InvalidateRect(status_, nullptr, TRUE);
 }
 
 bool TfMain::MapPageMode() const { return IsDlgButtonChecked(hwnd_, IDC_cbLabelIs) == BST_CHECKED; }
 
 void TfMain::ShowMessage(const std::string& text) { MessageBoxW(hwnd_, Widen(text).c_str(), kTitle, MB_OK); }
+
+void TfMain::BeginWait(unsigned timeoutMs) {
+  focusBeforeWait_ = GetFocus();
+  SetTimer(hwnd_, kBasesWaitTimer, timeoutMs, nullptr);
+  // Input is held back as while a modal box is up; the window keeps
+  // answering messages and painting.
+  EnableWindow(hwnd_, FALSE);
+  // The wait cursor at once, not only when the mouse next moves.
+  POINT at = {};
+  RECT frame = {};
+  if (GetCursorPos(&at) && GetWindowRect(hwnd_, &frame) && PtInRect(&frame, at))
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void TfMain::EndWait() {
+  KillTimer(hwnd_, kBasesWaitTimer);
+  EnableWindow(hwnd_, TRUE);
+  if (focusBeforeWait_ && IsChild(hwnd_, focusBeforeWait_)) SetFocus(focusBeforeWait_);
+  focusBeforeWait_ = nullptr;
+  RefreshCursor();
+}
+
+void TfMain::RefreshCursor() {
+  POINT at = {};
+  if (!GetCursorPos(&at)) return;
+  HWND under = WindowFromPoint(at);
+  if (!under || (under != hwnd_ && !IsChild(hwnd_, under))) return;
+  const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+  SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(hit, WM_MOUSEMOVE));
+}
 
 }  // namespace tarni::viewer

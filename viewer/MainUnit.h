@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseTableLoad.h"
 #include "ShellClient.h"
 #include "WinPlatform.h"
 #include "tarni/viewer/presenter.h"
@@ -27,12 +28,14 @@ void ShowErrorBox(HWND owner, const std::wstring& text);
 
 class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView {
  public:
-  explicit TfMain(HINSTANCE instance);
+  // `bases` reads the installed-base table; the window takes it when read.
+  TfMain(HINSTANCE instance, BaseTableLoad& bases);
   ~TfMain() override;
   TfMain(const TfMain&) = delete;
   TfMain& operator=(const TfMain&) = delete;
 
-  // Creates and shows the window; false when that failed.
+  // Creates and shows the window, then starts reading the installed bases;
+  // false when the window could not be created.
   bool Create(int showCommand);
 
   // ViewerView.
@@ -48,6 +51,8 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void SetStatusColour(tarni::viewer::StatusColour colour) override;
   bool MapPageMode() const override;
   void ShowMessage(const std::string& text) override;
+  void BeginWait(unsigned timeoutMs) override;
+  void EndWait() override;
 
  private:
   static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
@@ -74,11 +79,16 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void bbFindGoogleClick();
   void bbFindGoogleMapClick();
   HBRUSH OnColorStatic(HDC dc, HWND control);
+  // The installed-base table has been read: the shell client takes it.
+  void OnBasesRead();
+  // Sets the cursor of the control under the mouse as a mouse move would.
+  void RefreshCursor();
   // Runs the exit handling of the field that just lost the focus, if any;
   // false when that field's text was not a number.
   bool RunPendingExit();
 
   HINSTANCE instance_;
+  BaseTableLoad& bases_;
   WinPlatform platform_;
   ShellClient shell_;
   tarni::viewer::ViewerPresenter presenter_;
@@ -87,6 +97,8 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   HWND latVect_ = nullptr, longVect_ = nullptr, cityName_ = nullptr, status_ = nullptr;
   std::optional<tarni::Field> pendingExit_;
   COLORREF statusColour_ = RGB(0, 0, 0);
+  // The control that had the focus when the wait for the bases began.
+  HWND focusBeforeWait_ = nullptr;
 
   std::vector<tarni::win::Font> fonts_;
   std::array<tarni::win::ImageList, 4> pictures_;

@@ -19,9 +19,9 @@ static_assert(kShellClassContext == 5);
 }  // namespace
 
 ComPtr<grym::IShellApplication> ConnectShell() {
-  // The window's thread entered the single-threaded apartment at start; this
-  // request is then answered with S_FALSE and only raises a count that we
-  // give back at once.
+  // The calling thread (the window's, or the one that reads the installed
+  // bases) is already in its single-threaded apartment; this request is then
+  // answered with S_FALSE and only raises a count that we give back at once.
   const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (init == S_FALSE) CoUninitialize();
   ComPtr<grym::IShellApplication> app;
@@ -30,20 +30,22 @@ ComPtr<grym::IShellApplication> ConnectShell() {
   return app;
 }
 
-void LoadInstalledBases(InstalledBaseTable& table) {
+void LoadInstalledBases(InstalledBaseTable& table, const std::atomic<bool>* stop) {
+  const auto stopped = [stop] { return stop && stop->load(); };
   for (BaseCityRec& entry : table) entry = BaseCityRec{};
+  if (stopped()) return;
   ComPtr<grym::IShellApplication> app = ConnectShell();
-  if (!app) return;
+  if (!app || stopped()) return;
   ComPtr<grym::IBaseList> list;
   app->GetBaseList(list.ReleaseAndGetAddressOf());
-  if (!list) return;
+  if (!list || stopped()) return;
   ComPtr<grym::IBaseEnumerator> enumerator;
   list->GetEnumerator(enumerator.ReleaseAndGetAddressOf());
-  if (!enumerator) return;
+  if (!enumerator || stopped()) return;
 
   ComPtr<grym::IBaseEntry> base;
   enumerator->Next(base.ReleaseAndGetAddressOf());
-  for (std::size_t k = 0; base; ++k) {
+  for (std::size_t k = 0; base && !stopped(); ++k) {
     BaseCityRec& entry = table[k];
     entry.Index = static_cast<std::uint8_t>(k);
     UniqueBstr name, detail1, detail2;
@@ -129,7 +131,7 @@ void ShowPointOnMap(grym::IBaseView* view, double longitude, double latitude) {
 }
 
 bool ShellClient::IsBaseInstalled(const std::string& city) const {
-  return tarni::viewer::IsBaseInstalled(table_, tarni::win::Widen(city));
+  return table_ && tarni::viewer::IsBaseInstalled(*table_, tarni::win::Widen(city));
 }
 
 void ShellClient::ShowPoint(const std::string& city, double longitude, double latitude) {

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -28,8 +30,10 @@ class InterfaceNotSupported : public std::runtime_error {
 ComPtr<grym::IShellApplication> ConnectShell();
 
 // Empties the table and fills one entry per base that the shell lists, at
-// most kInstalledBaseCount.
-void LoadInstalledBases(InstalledBaseTable& table);
+// most kInstalledBaseCount. When `stop` is given and set, the load stops
+// before its next call into the shell and releases what it holds, as it does
+// when the shell gives no object.
+void LoadInstalledBases(InstalledBaseTable& table, const std::atomic<bool>* stop = nullptr);
 
 // Exact comparison (same code units, same length) with every entry's name.
 bool IsBaseInstalled(const InstalledBaseTable& table, const std::wstring& name);
@@ -51,18 +55,20 @@ struct MapPosition {
 ComPtr<grym::IMapPoint> GeoToMapPoint(grym::IPointFactory* factory, grym::IMap* map, double longitude,
                                       double latitude, MapPosition* position);
 
-// The map shell as the window's operations use it: the table read at start
-// and the show operation.
+// The map shell as the window's operations use it: the installed-base table,
+// read once per run off the window's thread (BaseTableLoad) and handed over
+// here, and the show operation.
 class ShellClient : public tarni::viewer::MapShell {
  public:
-  // FormCreate: reads the installed bases once.
-  void Load() { LoadInstalledBases(table_); }
+  // The table as read; kept for the rest of the run.
+  void Accept(std::unique_ptr<const InstalledBaseTable> table) { table_ = std::move(table); }
 
+  bool BasesKnown() const override { return table_ != nullptr; }
   bool IsBaseInstalled(const std::string& city) const override;
   void ShowPoint(const std::string& city, double longitude, double latitude) override;
 
  private:
-  InstalledBaseTable table_;
+  std::unique_ptr<const InstalledBaseTable> table_;
 };
 
 }  // namespace tarni::viewer

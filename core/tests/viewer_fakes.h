@@ -39,6 +39,10 @@ class FakeView : public ViewerView {
   std::vector<std::string> messages;
   int cityNameWrites = 0;
   int statusWrites = 0;
+  // The wait of "Show in 2GIS" for the installed bases: its timeout while it
+  // lasts, and how many waits ended.
+  std::optional<unsigned> waitTimeout;
+  int waitsEnded = 0;
 
   std::string FieldText(Field field) const override { return entry[field]; }
   void SetFieldText(Field field, const std::string& text) override { entry[field] = text; }
@@ -69,6 +73,12 @@ class FakeView : public ViewerView {
     const auto had = focused;
     MoveFocus(std::nullopt);
     focused = had;
+  }
+
+  void BeginWait(unsigned timeoutMs) override { waitTimeout = timeoutMs; }
+  void EndWait() override {
+    waitTimeout.reset();
+    ++waitsEnded;
   }
 
   // The user types into the focused field or another one.
@@ -126,6 +136,8 @@ class FakePlatform : public ViewerPlatform {
 
 class FakeShell : public MapShell {
  public:
+  // False while the installed-base table is still being read.
+  bool basesKnown = true;
   std::set<std::string> installed;
   struct Shown {
     std::string city;
@@ -134,6 +146,7 @@ class FakeShell : public MapShell {
   std::vector<Shown> shown;
   mutable std::vector<std::string> asked;
 
+  bool BasesKnown() const override { return basesKnown; }
   bool IsBaseInstalled(const std::string& city) const override {
     asked.push_back(city);
     return installed.count(city) != 0;

@@ -263,13 +263,18 @@ TEST_F(JourneyTest, FromTheDiscToTheMap) {
   ASSERT_TRUE(viewer) << "the viewer did not start: " << GetLastError();
   viewerWindow_ = ui::WaitForWindow(viewer.id(), kViewerClass, kViewerTitle, 30000);
   ASSERT_NE(nullptr, viewerWindow_);
+  // The window comes first; the bases follow once the shell has started.
+  EXPECT_TRUE(ui::WaitUntil([&] { return ShellCalls().find(L"enumerator.1 ->none S_FALSE") != std::wstring::npos; },
+                            30000))
+      << "the viewer did not finish reading the bases:\n" << Narrow(ShellCalls());
   EXPECT_NE(std::wstring::npos, ShellCalls().find(L"enumerator.1 ->\"Новосибирск\""))
       << "the shell did not list the installed base:\n" << Narrow(ShellCalls());
   EXPECT_NE(std::string::npos, ReadWholeFile(shellFolder_ + L"standin_shell.log").find("-Embedding"))
       << "the installed shell was not started by COM";
 
   TypePosition(kNovosibirsk, L"Новосибирск");
-  EXPECT_EQ("Установлен", Narrow(ViewerText(kStatus)));
+  EXPECT_TRUE(ui::WaitUntil([&] { return ViewerText(kStatus) == L"Установлен"; }, 10000))
+      << "the status shows \"" << Narrow(ViewerText(kStatus)) << "\"";
   EXPECT_TRUE(ui::ShowsColour(ui::Control(viewerWindow_, kStatus), RGB(0, 0, 255))) << "the status is not blue";
 
   TypePosition(kTomsk, L"Томск");

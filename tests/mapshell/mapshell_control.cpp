@@ -101,6 +101,8 @@ bool WriteSettings(const Settings& settings) {
   ok = SetDword(key.get(), L"WithholdAt", settings.withholdAt) && ok;
   if (settings.falseAt) ok = SetDword(key.get(), L"FalseAt", *settings.falseAt) && ok;
   ok = SetString(key.get(), L"Log", settings.logPath) && ok;
+  ok = SetDword(key.get(), L"StartDelayMs", settings.startDelayMs) && ok;
+  ok = SetDword(key.get(), L"CallDelayMs", settings.callDelayMs) && ok;
   return ok;
 }
 
@@ -114,6 +116,8 @@ Settings ReadSettings() {
   settings.withholdAt = ReadDword(key.get(), L"WithholdAt").value_or(0);
   if (auto at = ReadDword(key.get(), L"FalseAt")) settings.falseAt = *at;
   settings.logPath = ReadString(key.get(), L"Log");
+  settings.startDelayMs = ReadDword(key.get(), L"StartDelayMs").value_or(0);
+  settings.callDelayMs = ReadDword(key.get(), L"CallDelayMs").value_or(0);
   return settings;
 }
 

@@ -48,7 +48,15 @@ struct Settings {
   std::optional<unsigned> falseAt;
   // Log file (Windows path). Empty: no log.
   std::wstring logPath;
+  // A slow shell: milliseconds before it hands out its class (the in-process
+  // server in DllGetClassObject, the local server before it registers the
+  // class object), and before it answers each call. kNever: it never does.
+  DWORD startDelayMs = 0;
+  DWORD callDelayMs = 0;
 };
+
+// A delay that never ends: a shell that does not answer.
+inline constexpr DWORD kNever = INFINITE;
 
 // Writes the settings (replacing earlier ones).
 bool WriteSettings(const Settings& settings);

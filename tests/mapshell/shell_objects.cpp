@@ -8,7 +8,8 @@
 // to the log as one UTF-8 line "<object>.<method> <arguments> -><result> [live N]",
 // where N is the number of stand-in objects alive after the call; the final
 // release of an object adds "free <object> [live N]". A release past zero
-// logs "ERROR over-release <object>" instead of freeing twice.
+// logs "ERROR over-release <object>" instead of freeing twice. A slow shell
+// (Settings::callDelayMs) waits before it answers each call.
 #include <windows.h>
 #include <oleauto.h>
 
@@ -55,6 +56,11 @@ std::atomic<long> g_live{0};
 void Log(const Config& config, const std::wstring& line) {
   if (config.logPath.empty()) return;
   AppendLine(config.logPath, line + L" [live " + std::to_wstring(g_live.load()) + L"]");
+}
+
+// A slow shell takes this long over every call (kNever: it never answers).
+void Pause(const Config& config) {
+  if (config.callDelayMs) Sleep(config.callDelayMs);
 }
 
 // Shortest text that reads back as the same double, so a test can compare a
@@ -132,7 +138,11 @@ class Object : public Interface, public IStandInObject {
   virtual void* Offer(REFIID iid) {
     return iid == IidOf<Interface>() ? static_cast<Interface*>(this) : nullptr;
   }
-  void Call(const std::wstring& text) const { Log(*config_, text); }
+  // Logs one call, after the shell's delay per call.
+  void Call(const std::wstring& text) const {
+    Pause(*config_);
+    Log(*config_, text);
+  }
   // A method the viewer has no business calling: logged as "<role>.<n>".
   HRESULT Unexpected(int n) {
     Call(role_ + L"." + std::to_wstring(n));
@@ -403,6 +413,7 @@ class ClassFactory final : public IClassFactory {
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
     auto config = loader_();
+    Pause(*config);
     if (config->Withholds(L"application")) {
       Log(*config, L"create ->none");
       return E_FAIL;

@@ -24,6 +24,8 @@ __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, R
   if (!out) return E_POINTER;
   *out = nullptr;
   if (clsid != grym::CLSID_ShellApplication) return CLASS_E_CLASSNOTAVAILABLE;
+  // A shell that is slow to start, or never does.
+  if (const DWORD delay = tarni::mapshell::ReadSettings().startDelayMs) Sleep(delay);
   auto* factory = standin::NewClassFactory(LoadConfig);
   if (!factory) return E_OUTOFMEMORY;
   const HRESULT hr = factory->QueryInterface(iid, out);

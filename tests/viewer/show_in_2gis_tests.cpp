@@ -24,32 +24,6 @@ const std::string kOutsideBin("\x00\x00\x00\x00\x00\xc0\x42\x40"
                               "\x00\x00\x00\x00\x00\xe0\x4b\x40",
                               16);
 
-// The calls of one "Show in 2GIS" for Novosibirsk, in order.
-std::vector<std::wstring> NovosibirskShowCalls() {
-  return {
-      L"create ->app",
-      L"app.3 ->list",
-      L"list.2 \"Новосибирск\" ->entry",
-      L"app.4 base=\"Новосибирск\" -1 0 ->view",
-      L"view.2 1",
-      L"view.4 ->factory",
-      L"view.7 ->container",
-      L"container.2 ->map",
-      L"factory.4 82.91944444444445 55.02513888888889 ->geopoint",
-      L"map.12 ->source",
-      L"source.QI converter ->converter",
-      L"converter.2 point=geo(82.91944444444445,55.02513888888889) ->mappoint",
-      L"mappoint.1 ->82.91944444444445",
-      L"mappoint.3 ->55.02513888888889",
-      L"map.4 point=map(82.91944444444445,55.02513888888889) 2000 -1 0",
-      L"map.3 -1",
-  };
-}
-
-std::vector<std::wstring> After(const std::vector<std::wstring>& calls, size_t from) {
-  return {calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())), calls.end()};
-}
-
 bool HasErrorLine(const std::vector<shell::LogLine>& log) {
   for (const auto& line : log)
     if (line.text.rfind(L"ERROR", 0) == 0) return true;

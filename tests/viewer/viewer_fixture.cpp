@@ -24,6 +24,45 @@ std::optional<std::string> ReadFileBytes(const std::wstring& path) {
   return bytes;
 }
 
+std::vector<std::wstring> LoadCalls(const std::vector<std::wstring>& bases) {
+  std::vector<std::wstring> calls = {L"create ->app", L"app.3 ->list", L"list.1 ->enumerator"};
+  for (size_t i = 0; i < bases.size(); ++i) {
+    const std::wstring name = L"\"" + bases[i] + L"\"";
+    calls.push_back(L"enumerator.1 ->" + name + L" S_OK");
+    calls.push_back(L"entry.1 ->" + name);
+    calls.push_back(L"entry.2 ->" + std::to_wstring(1000 + i));
+    calls.push_back(L"entry.3 ->\"detail1 " + bases[i] + L"\"");
+    calls.push_back(L"entry.4 ->\"detail2 " + bases[i] + L"\"");
+  }
+  calls.push_back(L"enumerator.1 ->none S_FALSE");
+  return calls;
+}
+
+std::vector<std::wstring> NovosibirskShowCalls() {
+  return {
+      L"create ->app",
+      L"app.3 ->list",
+      L"list.2 \"Новосибирск\" ->entry",
+      L"app.4 base=\"Новосибирск\" -1 0 ->view",
+      L"view.2 1",
+      L"view.4 ->factory",
+      L"view.7 ->container",
+      L"container.2 ->map",
+      L"factory.4 82.91944444444445 55.02513888888889 ->geopoint",
+      L"map.12 ->source",
+      L"source.QI converter ->converter",
+      L"converter.2 point=geo(82.91944444444445,55.02513888888889) ->mappoint",
+      L"mappoint.1 ->82.91944444444445",
+      L"mappoint.3 ->55.02513888888889",
+      L"map.4 point=map(82.91944444444445,55.02513888888889) 2000 -1 0",
+      L"map.3 -1",
+  };
+}
+
+std::vector<std::wstring> After(const std::vector<std::wstring>& calls, size_t from) {
+  return {calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())), calls.end()};
+}
+
 void ViewerTest::SetUp() {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
@@ -84,11 +123,28 @@ void ViewerTest::UseFolders(const std::wstring& appFolderName, const std::wstrin
 void ViewerTest::UseShell(shell::Settings settings) {
   shellLog_ = root_ + L"shell.log";
   settings.logPath = shellLog_;
+  shellSettings_ = settings;
   ASSERT_TRUE(shell::Register(ui::WindowsPath(TARNI_MAPSHELL_DLL), ui::WindowsPath(TARNI_SHELL_SERVER)));
   ASSERT_TRUE(shell::WriteSettings(settings));
 }
 
 void ViewerTest::Start() {
+  ASSERT_NO_FATAL_FAILURE(StartWindow());
+  if (!shellLog_.empty() && shellSettings_.startDelayMs == 0 && shellSettings_.callDelayMs == 0) {
+    ASSERT_TRUE(WaitBasesRead()) << "the viewer did not read the installed bases";
+  }
+}
+
+bool ViewerTest::WaitBasesRead(DWORD timeoutMs) {
+  return ui::WaitUntil(
+      [&] {
+        const auto log = ShellLog();
+        return !log.empty() && shell::LastLive(log) == 0;
+      },
+      timeoutMs);
+}
+
+void ViewerTest::StartWindow() {
   appDir_ = Folder(appName_);
   tempDir_ = Folder(tempName_);
   exe_ = appDir_ + L"Lokamir.exe";

@@ -86,6 +86,13 @@ inline const Position kOutsidePoint{{L"55", L"45", L"00", L"00"}, {L"037", L"30"
 // Whole file as bytes; nullopt when it cannot be read.
 std::optional<std::string> ReadFileBytes(const std::wstring& path);
 
+// The shell's calls while the viewer reads these bases at its start, in order.
+std::vector<std::wstring> LoadCalls(const std::vector<std::wstring>& bases);
+// The calls of one "Show in 2GIS" for Novosibirsk, in order.
+std::vector<std::wstring> NovosibirskShowCalls();
+// The calls from index `from` on.
+std::vector<std::wstring> After(const std::vector<std::wstring>& calls, size_t from);
+
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -100,8 +107,15 @@ class ViewerTest : public ::testing::Test {
   void AddEnvironment(const std::wstring& name, const std::wstring& value) {
     environment_.emplace_back(name, value);
   }
-  // Starts the viewer and waits for its window.
+  // Starts the viewer and waits for its window and, when a stand-in shell
+  // without delays is registered, until the viewer has read its bases.
   void Start();
+  // Starts the viewer and waits for its window only: the bases may still be
+  // on their way.
+  void StartWindow();
+  // Waits until the viewer has read the installed bases: the shell's log
+  // has its calls and every object is released again.
+  bool WaitBasesRead(DWORD timeoutMs = 10000);
 
   HWND Item(int id) const { return ui::Control(window_, id); }
   std::wstring TextOf(int id) const { return ui::Text(Item(id)); }
@@ -143,6 +157,7 @@ class ViewerTest : public ::testing::Test {
   std::wstring tempDir_;   // the viewer's temporary-files folder, ends with '\'
   std::wstring exe_;       // the viewer's copy
   std::wstring shellLog_;  // empty when no shell is registered
+  shell::Settings shellSettings_;
   ui::Process viewer_;
   HWND window_ = nullptr;
   rec::HandlerRegistration handlers_;

@@ -123,8 +123,19 @@ void ViewerPresenter::ShowCity() { view_.SetCityNameText(RefreshCityStatus()); }
 
 std::string ViewerPresenter::CityStatus(const CoordinateValue& value) {
   std::string city = GetCityName(value.longitude, value.latitude);
+  ShowStatus(city);
+  return city;
+}
+
+void ViewerPresenter::ShowStatus(const std::string& city) {
+  pendingStatusCity_.reset();
   if (city == kNoCityText) {
     view_.SetStatusCaption({});
+  } else if (!shell_.BasesKnown()) {
+    // Neither answer is known yet: a neutral caption until the bases arrive.
+    pendingStatusCity_ = city;
+    view_.SetStatusColour(StatusColour::Neutral);
+    view_.SetStatusCaption(kCheckingText);
   } else if (shell_.IsBaseInstalled(city)) {
     view_.SetStatusColour(StatusColour::Blue);
     view_.SetStatusCaption(kInstalledText);
@@ -132,7 +143,6 @@ std::string ViewerPresenter::CityStatus(const CoordinateValue& value) {
     view_.SetStatusColour(StatusColour::Red);
     view_.SetStatusCaption(kNotInstalledText);
   }
-  return city;
 }
 
 void ViewerPresenter::WriteEntry(const EntryTexts& entry) {
@@ -174,6 +184,7 @@ bool ViewerPresenter::Undo(EntryField where) {
     // it is back, and takes the usual error path when the field is left.
     // No box now, and no city for it.
     view_.SetCityNameText({});
+    pendingStatusCity_.reset();
     view_.SetStatusCaption({});
   }
   SelectText(where);
@@ -181,6 +192,7 @@ bool ViewerPresenter::Undo(EntryField where) {
 }
 
 void ViewerPresenter::ShowIn2Gis() {
+  if (Waiting()) return;
   const std::string folder = platform_.ExeFolder();
   const auto magnitudes = CoordinateMagnitudes(ReadEntry());
   if (!magnitudes) {
@@ -199,12 +211,39 @@ void ViewerPresenter::ShowIn2Gis() {
     ShowMessage(kOutsideCitiesText);
     return;
   }
-  if (!shell_.IsBaseInstalled(city)) {
-    ShowMessage(BaseMissingText(city));
+  const ShowRequest request{city, magnitudes->longitude, magnitudes->latitude};
+  if (!shell_.BasesKnown()) {
+    waitingShow_ = request;
+    view_.BeginWait(kBasesWaitMs);
     return;
   }
-  view_.SetCityNameText(city);
-  shell_.ShowPoint(city, magnitudes->longitude, magnitudes->latitude);
+  FinishShowIn2Gis(request);
+}
+
+void ViewerPresenter::FinishShowIn2Gis(const ShowRequest& request) {
+  // Without the installed bases (the wait ran out) no base counts as
+  // installed.
+  if (!shell_.BasesKnown() || !shell_.IsBaseInstalled(request.city)) {
+    ShowMessage(BaseMissingText(request.city));
+    return;
+  }
+  view_.SetCityNameText(request.city);
+  shell_.ShowPoint(request.city, request.longitude, request.latitude);
+}
+
+void ViewerPresenter::BasesArrived() {
+  if (pendingStatusCity_) ShowStatus(std::string(*pendingStatusCity_));
+  ResumeWaitingShow();
+}
+
+void ViewerPresenter::BasesWaitOver() { ResumeWaitingShow(); }
+
+void ViewerPresenter::ResumeWaitingShow() {
+  if (!waitingShow_) return;
+  const ShowRequest request = std::move(*waitingShow_);
+  waitingShow_.reset();
+  view_.EndWait();
+  FinishShowIn2Gis(request);
 }
 
 std::optional<ViewerPresenter::LonLatTexts> ViewerPresenter::SignedCoordinateTexts() {

@@ -4,9 +4,11 @@
 // calls are logged to "standin_shell_calls.log" beside the executable, in the
 // stand-in map shell's log format (tests/mapshell/README.md), unless a file
 // "standin_shell_calls.off" lies beside the executable (the start benchmark
-// times the viewer without the cost of the log). It counts the calls that
-// reach it from other processes: each is a message to the apartment's COM
-// window.
+// times the viewer without the cost of the log). Its delays, before it
+// registers its class and per call, are the stand-in map shell's settings
+// (StartDelayMs, CallDelayMs in HKCU\Software\TarniTests\MapShell). It
+// counts the calls that reach it from other processes: each is a message to
+// the apartment's COM window.
 #include "local_server.h"
 
 #include <windows.h>
@@ -69,6 +71,7 @@ std::vector<std::wstring> InstalledBases() {
 std::shared_ptr<const Config> LoadInstalled() {
   Config config;
   config.bases = InstalledBases();
+  config.callDelayMs = tarni::mapshell::ReadSettings().callDelayMs;
   const std::wstring folder = tarni::win::ExeFolder();
   if (GetFileAttributesW((folder + L"standin_shell_calls.off").c_str()) == INVALID_FILE_ATTRIBUTES)
     config.logPath = folder + L"standin_shell_calls.log";
@@ -97,6 +100,9 @@ int ServeShellClass(unsigned long& roundTrips) {
   const tarni::win::ComApartment apartment;
   if (FAILED(apartment.result())) return 1;
   int code = 1;
+  // A shell that is slow to start: COM holds its client until the class is
+  // registered.
+  if (const DWORD delay = tarni::mapshell::ReadSettings().startDelayMs) Sleep(delay);
   if (IClassFactory* factory = NewClassFactory(LoadInstalled)) {
     DWORD cookie = 0;
     if (SUCCEEDED(CoRegisterClassObject(grym::CLSID_ShellApplication, factory, CLSCTX_LOCAL_SERVER,

@@ -19,8 +19,10 @@ enum class Hemisphere { Latitude, Longitude };
 // One of the ten entry fields: a numeric field or a hemisphere field.
 using EntryField = std::variant<Field, Hemisphere>;
 
-// Colour of the base status caption.
-enum class StatusColour { Blue, Red };
+// Colour of the base status caption: blue for an installed base, red for a
+// missing one, the system's grey text while the installed bases are not yet
+// known.
+enum class StatusColour { Blue, Red, Neutral };
 
 // What the presenter needs of the main window. Texts are UTF-8.
 class ViewerView {
@@ -43,6 +45,12 @@ class ViewerView {
   virtual bool MapPageMode() const = 0;
   // A modal message box with an OK button; returns when the user closed it.
   virtual void ShowMessage(const std::string& text) = 0;
+  // The show operation waits for the installed bases: the wait cursor, no
+  // input taken, the window still painting. Unless EndWait comes first, the
+  // window calls ViewerPresenter::BasesWaitOver after `timeoutMs`.
+  virtual void BeginWait(unsigned timeoutMs) = 0;
+  // The wait is over: input is taken again where it was before.
+  virtual void EndWait() = 0;
 };
 
 // What the presenter needs of the machine. Paths are UTF-8.
@@ -81,6 +89,10 @@ class ViewerPlatform {
 class MapShell {
  public:
   virtual ~MapShell() = default;
+  // Whether the installed-base table has been read. It is read once, while
+  // the window is already in use; until it is in, no base counts as
+  // installed.
+  virtual bool BasesKnown() const = 0;
   // Whether the installed-base table holds exactly this name.
   virtual bool IsBaseInstalled(const std::string& city) const = 0;
   // Opens the shell's view of the named base and brings its map to the point;
@@ -92,6 +104,8 @@ class MapShell {
 inline constexpr const char* kEnterNumberText = "Введите пожалуйста число";
 inline constexpr const char* kInstalledText = "Установлен";
 inline constexpr const char* kNotInstalledText = "Не установлен";
+// The base status while the installed bases are still being read.
+inline constexpr const char* kCheckingText = "Проверка…";
 inline constexpr const char* kHandoffBusyText = "Файл Tarni.bin используется";
 inline constexpr const char* kKmlBusyText = "Файл Tarni.kml используется";
 inline constexpr const char* kPageBusyText = "Файл Tarni.html используется";
@@ -103,6 +117,10 @@ inline constexpr const char* kKmlFileName = "Tarni.kml";
 inline constexpr const char* kPageFileName = "Tarni.html";
 inline constexpr const char* kAppPathKey = "Software\\Google\\Google Earth Plus\\autoupdate\\";
 inline constexpr const char* kInstallLocationKey = "Software\\Google\\Google Earth Plus\\";
+// How long "Show in 2GIS" waits for the installed bases before it goes on as
+// if none were installed: far beyond a slow shell's start and listing, short
+// enough for a user to wait through when the shell does not answer at all.
+inline constexpr unsigned kBasesWaitMs = 20000;
 
 // "Эти координаты попадают в <city>, но база не установлена".
 std::string BaseMissingText(const std::string& city);
@@ -144,14 +162,28 @@ class ViewerPresenter {
   bool Undo(EntryField where);
 
   // The three show buttons: the position in the map shell, in Google Earth,
-  // in Google Maps.
+  // in Google Maps. While the installed bases are not yet known, "Show in
+  // 2GIS" does everything up to the base check, then waits for them
+  // (ViewerView::BeginWait) and carries on when they arrive or the wait is
+  // over.
   void ShowIn2Gis();
   void ShowInGoogleEarth();
   void ShowInGoogleMaps();
 
-  // One of our message boxes is up, or the error path is putting the focus
-  // back: focus changes now are not the user leaving a field.
-  bool Busy() const { return inMessage_; }
+  // The installed bases have arrived (MapShell::BasesKnown now answers
+  // true): a status shown as pending gets its real state, and a waiting
+  // "Show in 2GIS" carries on.
+  void BasesArrived();
+  // The wait of "Show in 2GIS" ran out: it carries on as if no base were
+  // installed. Nothing when no show is waiting.
+  void BasesWaitOver();
+  // "Show in 2GIS" is waiting for the installed bases.
+  bool Waiting() const { return waitingShow_.has_value(); }
+
+  // One of our message boxes is up, the error path is putting the focus
+  // back, or "Show in 2GIS" is waiting: focus changes now are not the user
+  // leaving a field, and no other operation starts.
+  bool Busy() const { return inMessage_ || Waiting(); }
 
  private:
   EntryTexts ReadEntry() const;
@@ -168,6 +200,18 @@ class ViewerPresenter {
   void SelectText(EntryField where);
   // The city of the value, with the base status set.
   std::string CityStatus(const CoordinateValue& value);
+  // The base status for a city (or for no city), pending while the
+  // installed bases are not known.
+  void ShowStatus(const std::string& city);
+  // What "Show in 2GIS" does once the installed bases are known (or the wait
+  // for them is over): the base check, the city name, the map.
+  struct ShowRequest {
+    std::string city;
+    double longitude, latitude;
+  };
+  void FinishShowIn2Gis(const ShowRequest& request);
+  // Ends the wait of a waiting "Show in 2GIS" and finishes it.
+  void ResumeWaitingShow();
   // The city name field and the base status refreshed from the fields.
   void ShowCity();
 
@@ -184,6 +228,11 @@ class ViewerPresenter {
     EntryTexts before, pasted;
   };
   std::optional<PasteStep> pasteStep_;
+  // The city whose base status shows as pending until the installed bases
+  // arrive.
+  std::optional<std::string> pendingStatusCity_;
+  // "Show in 2GIS" waiting for the installed bases.
+  std::optional<ShowRequest> waitingShow_;
 };
 
 }  // namespace tarni::viewer
