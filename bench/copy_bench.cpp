@@ -96,7 +96,9 @@ void CopyWithCopyFileWAndFlush(const std::wstring& from, const std::wstring& to)
 }
 
 void CopyWithRoutine(const std::wstring& from, const std::wstring& to) {
-  tarni::installer::CopyFileWithTime(from, to);
+  // With the digest that the deployment records for the uninstaller.
+  tarni::installer::FileDigest written;
+  tarni::installer::CopyFileWithTime(from, to, false, &written);
 }
 
 double MiBPerSecond(std::uint64_t bytes, double ms) { return ms > 0 ? bytes / 1048576.0 / (ms / 1000.0) : 0; }

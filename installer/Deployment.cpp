@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tarni/installer/deployment.h"
+#include "tarni/sha256.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -82,7 +83,8 @@ static_assert(kFileGenericRead == FILE_GENERIC_READ && kFileWriteData == FILE_WR
 
 }  // namespace
 
-DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers) {
+DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers,
+                       FileDigest* digest) {
   win::UniqueHandle in(
       CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in) Fail(CannotOpenMessage, source, GetLastError());
@@ -103,6 +105,8 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
   TemporaryCopy copy(destination);
   if (!copy.file()) Fail(CannotCreateMessage, destination, copy.error());
   std::vector<char> buffer(64 * 1024);
+  Sha256 hash;
+  std::uint64_t size = 0;
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(in.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
@@ -112,6 +116,8 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
     if (!WriteFile(copy.file(), buffer.data(), got, &put, nullptr))
       Fail(CannotWriteMessage, destination, GetLastError());
     if (put != got) Fail(CannotWriteMessage, destination, ERROR_DISK_FULL);
+    if (digest) hash.Update(buffer.data(), got);
+    size += got;
   }
   if (!FlushFileBuffers(copy.file())) Fail(CannotWriteMessage, destination, GetLastError());
   FILETIME written, carried;
@@ -130,7 +136,32 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
   if (!MoveFileExW(copy.path().c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     Fail(CannotCreateMessage, destination, GetLastError());
   copy.Kept();
+  if (digest) *digest = {size, hash.FinishHex()};
   return grantError;
+}
+
+bool DigestOfFile(const std::wstring& path, FileDigest& digest, DWORD& error) {
+  win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) {
+    error = GetLastError();
+    return false;
+  }
+  std::vector<char> buffer(64 * 1024);
+  Sha256 hash;
+  std::uint64_t size = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      error = GetLastError();
+      return false;
+    }
+    if (got == 0) break;
+    hash.Update(buffer.data(), got);
+    size += got;
+  }
+  digest = {size, hash.FinishHex()};
+  return true;
 }
 
 DWORD GrantUsersReadWrite(HANDLE file) {
@@ -182,17 +213,18 @@ std::wstring DesktopFolder(HWND owner) {
   return SHGetPathFromIDListW(list.get(), path) ? std::wstring(path) : std::wstring();
 }
 
-void SaveDesktopShortcut(HWND owner, const std::wstring& target) {
+std::wstring SaveDesktopShortcut(HWND owner, const std::wstring& target) {
   const auto file = ShortcutPath(win::Narrow(DesktopFolder(owner)));
-  if (!file) return;  // never into whatever the current folder is
+  if (!file) return {};  // never into whatever the current folder is
   win::ComApartment apartment(COINIT_APARTMENTTHREADED);
   Microsoft::WRL::ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return {};
   link->SetPath(target.c_str());
   link->SetDescription(win::Widen(kShortcutDescription).c_str());
   Microsoft::WRL::ComPtr<IPersistFile> persist;
-  if (FAILED(link.As(&persist))) return;
-  persist->Save(win::Widen(*file).c_str(), TRUE);
+  if (FAILED(link.As(&persist))) return {};
+  const std::wstring path = win::Widen(*file);
+  return SUCCEEDED(persist->Save(path.c_str(), TRUE)) ? path : std::wstring();
 }
 
 }  // namespace tarni::installer

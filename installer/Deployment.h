@@ -2,10 +2,18 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 namespace tarni::installer {
+
+// What a file holds, as the uninstaller recognises it: its length and the
+// SHA-256 of its content (lowercase hexadecimal).
+struct FileDigest {
+  std::uint64_t size = 0;
+  std::string sha256;
+};
 
 // A copy that failed; what() is the UTF-8 text for the standard error box.
 class CopyError : public std::runtime_error {
@@ -27,7 +35,15 @@ class CopyError : public std::runtime_error {
 // another program could have put something else under. A grant that fails
 // does not stop the copy; its system error code is returned (0 when it was
 // made or not asked for).
-DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers = false);
+//
+// With `digest`, it is given the digest of the bytes the copy holds.
+DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers = false,
+                       FileDigest* digest = nullptr);
+
+// The digest of the file's content, read with others allowed to read only
+// (nobody writes it meanwhile); false with the system error code when it
+// cannot be opened or read.
+bool DigestOfFile(const std::wstring& path, FileDigest& digest, DWORD& error);
 
 // Lets the local Users group read and write the data of the open file
 // (kUsersFileRights, and nothing more), keeping its inherited entries;
@@ -41,7 +57,8 @@ DWORD GrantUsersReadWrite(HANDLE file);
 std::wstring DesktopFolder(HWND owner);
 
 // Saves the desktop shortcut to the target; failures are not reported, and
-// without a desktop folder nothing is saved.
-void SaveDesktopShortcut(HWND owner, const std::wstring& target);
+// without a desktop folder nothing is saved. The shortcut's file when it
+// was saved, otherwise empty.
+std::wstring SaveDesktopShortcut(HWND owner, const std::wstring& target);
 
 }  // namespace tarni::installer

@@ -6,6 +6,7 @@
 #include "PackageRunner.h"
 #include "ShellLookup.h"
 #include "ShellStart.h"
+#include "UninstallEntry.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
@@ -41,16 +42,33 @@ CopyResult WinInstallerPlatform::CopyWithTime(const std::string& source, const s
                                               bool usersMayWrite) {
   CopyResult result;
   try {
-    if (const DWORD grantError = CopyFileWithTime(win::Widen(source), win::Widen(destination), usersMayWrite))
+    FileDigest written;
+    if (const DWORD grantError =
+            CopyFileWithTime(win::Widen(source), win::Widen(destination), usersMayWrite, &written))
       result.grantError = win::Narrow(win::SystemErrorText(grantError));
+    result.size = written.size;
+    result.sha256 = written.sha256;
   } catch (const CopyError& e) {
     result.error = e.what();
   }
   return result;
 }
 
-void WinInstallerPlatform::SaveDesktopShortcut(const std::string& target) {
-  installer::SaveDesktopShortcut(window_, win::Widen(target));
+std::optional<std::string> WinInstallerPlatform::SaveDesktopShortcut(const std::string& target) {
+  const std::wstring saved = installer::SaveDesktopShortcut(window_, win::Widen(target));
+  if (saved.empty()) return std::nullopt;
+  return win::Narrow(saved);
+}
+
+std::optional<std::vector<std::string>> WinInstallerPlatform::ReadUninstallRecord() {
+  return installer::ReadUninstallRecord();
+}
+
+std::optional<std::string> WinInstallerPlatform::WriteUninstallEntry(const std::vector<EntryValue>& values,
+                                                                     bool onlyIfPresent) {
+  const LSTATUS status = installer::WriteUninstallEntry(values, onlyIfPresent);
+  if (status == ERROR_SUCCESS) return std::nullopt;
+  return win::Narrow(win::SystemErrorText(static_cast<unsigned long>(status)));
 }
 
 }  // namespace tarni::installer

@@ -26,7 +26,9 @@ class WinInstallerPlatform : public InstallerPlatform {
   void CancelCityPass() override;
   void CreateFolder(const std::string& path) override;
   CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite) override;
-  void SaveDesktopShortcut(const std::string& target) override;
+  std::optional<std::string> SaveDesktopShortcut(const std::string& target) override;
+  std::optional<std::vector<std::string>> ReadUninstallRecord() override;
+  std::optional<std::string> WriteUninstallEntry(const std::vector<EntryValue>& values, bool onlyIfPresent) override;
 
  private:
   HWND window_;

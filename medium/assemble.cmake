@@ -57,8 +57,9 @@ file(MAKE_DIRECTORY "${OUT}/data" "${OUT}/ZERIrededez")
 # Our programs and files.
 put_program("${INSTALLER}" "${OUT}/Installer.exe")
 put_program("${LOKAMIR}" "${OUT}/ZERIrededez/Lokamir.exe")
+put_program("${UNINSTALLER}" "${OUT}/ZERIrededez/Uninstall.exe")
 if(NOT (SIGN_CERT AND SIGN_KEY))
-  message(WARNING "medium: Installer.exe and Lokamir.exe are NOT signed "
+  message(WARNING "medium: Installer.exe, Lokamir.exe and Uninstall.exe are NOT signed "
                   "(give TARNI_SIGN_CERT and TARNI_SIGN_KEY to sign them)")
 endif()
 require_file("${HANDOFF}" "Tarni.bin")

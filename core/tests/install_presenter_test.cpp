@@ -2,13 +2,16 @@
 // which lookups, installations, copies and messages happen, in which order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tarni/installer/city_list.h"
 #include "tarni/installer/presenter.h"
+#include "tarni/sha256.h"
 
 using namespace tarni::installer;
 
@@ -17,6 +20,7 @@ namespace {
 constexpr const char* kMedium = "D:\\medium\\";
 constexpr const char* kServer = "C:\\Program Files\\2GIS\\grym.exe";
 constexpr const char* kViewerFolder = "C:\\Program Files\\2GIS\\Plugins\\Tarni Ostrel\\";
+constexpr const char* kShortcut = "C:\\Users\\Оля\\Desktop\\TarniGPS.lnk";
 
 // Window and machine in one: every call that changes something is written
 // to one log, so that the tests see the order across both.
@@ -28,6 +32,10 @@ class Fake : public InstallerView, public InstallerPlatform {
   bool closingAfterInstall = false;
   std::set<std::string> failingCopies;  // destinations
   std::set<std::string> failingGrants;  // destinations whose grant fails
+  bool shortcutSaved = true;
+  // The uninstall entry: its values by name, or none.
+  std::optional<std::map<std::string, EntryValue>> entry;
+  std::optional<std::string> entryError;  // writing the entry fails so
   bool shellStarts = true;              // whether the desktop's shell starts the shell
   std::string selectAllCaption, packageName;
   bool ticked[kInstallerCityCount] = {};
@@ -83,11 +91,35 @@ class Fake : public InstallerView, public InstallerPlatform {
                           bool usersMayWrite) override {
     log.push_back("copy " + source + " -> " + destination + (usersMayWrite ? " (users may write)" : ""));
     CopyResult result;
-    if (failingCopies.count(destination)) result.error = "Cannot create file \"" + destination + "\". Denied";
-    else if (failingGrants.count(destination)) result.grantError = "Access denied.";
+    if (failingCopies.count(destination)) return {"Cannot create file \"" + destination + "\". Denied"};
+    if (failingGrants.count(destination)) result.grantError = "Access denied.";
+    result.size = Content(source).size();
+    result.sha256 = tarni::Sha256Hex(Content(source));
     return result;
   }
-  void SaveDesktopShortcut(const std::string& target) override { log.push_back("shortcut " + target); }
+  std::optional<std::string> SaveDesktopShortcut(const std::string& target) override {
+    log.push_back("shortcut " + target);
+    return shortcutSaved ? std::optional<std::string>(kShortcut) : std::nullopt;
+  }
+  std::optional<std::vector<std::string>> ReadUninstallRecord() override {
+    log.push_back("read entry");
+    if (!entry) return std::nullopt;
+    const auto record = entry->find(kRecordValue);
+    return record == entry->end() ? std::vector<std::string>{} : record->second.list;
+  }
+  std::optional<std::string> WriteUninstallEntry(const std::vector<EntryValue>& values, bool onlyIfPresent) override {
+    log.push_back(onlyIfPresent ? "write entry if present" : "write entry");
+    if (entryError) return entryError;
+    if (onlyIfPresent && !entry) return "no entry";
+    if (!entry) entry.emplace();
+    for (const EntryValue& value : values) (*entry)[value.name] = value;
+    return std::nullopt;
+  }
+  // What a medium's file holds: its name, repeated.
+  static std::string Content(const std::string& source) {
+    const std::string name = source.substr(source.find_last_of('\\') + 1);
+    return name + name + name;
+  }
 
   bool closing = false;
 };
@@ -255,7 +287,10 @@ Log DeploymentLog() {
           "copy " + source + "Markolin.dll -> " + viewer + "Markolin.dll",
           "copy " + source + "Lokamir.exe -> " + viewer + "Lokamir.exe",
           "copy " + source + "point_f.png -> " + viewer + "point_f.png",
+          "copy " + source + "Uninstall.exe -> " + viewer + "Uninstall.exe",
           "shortcut " + viewer + "Lokamir.exe",
+          "read entry",
+          "write entry",
           "cursor back",
           MessageText("Программа GPS навигации установлена")};
 }
@@ -282,6 +317,7 @@ TEST(InstallerViewerButton, FailedCopyStopsWithItsErrorAndNoShortcut) {
     InstallerPresenter presenter(fake, fake);
     presenter.DeployViewer();
     Log expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    expected.push_back("read entry");  // and no entry to update
     expected.push_back("cursor back");
     expected.push_back(ErrorText("Cannot create file \"" + destination + "\". Denied"));
     EXPECT_EQ(fake.log, expected) << destination;
@@ -353,6 +389,134 @@ TEST(InstallerDeploymentPlan, ViewerFolderComesBeforeItsFirstCopyOnly) {
   }
   EXPECT_EQ(folderActions, 1);
   EXPECT_TRUE(copiedIntoViewer);
+}
+
+// --- uninstall entry -------------------------------------------------------
+
+std::string FileLine(const std::string& path, const std::string& name) {
+  const std::string content = Fake::Content(name);
+  return "file|" + path + "|" + std::to_string(content.size()) + "|" + tarni::Sha256Hex(content);
+}
+
+// What the entry covers after a deployment into kViewerFolder, in the order
+// written: every copy but the handoff file with its size and digest, the
+// handoff file whatever it will hold, the folder made, the shortcut with
+// the viewer it points at.
+std::vector<std::string> DeployedRecord() {
+  const std::string viewer = kViewerFolder;
+  return {FileLine("C:\\Program Files\\2GIS\\Plugins\\Markolin.dgxpi", "Markolin.dgxpi"),
+          "folder|" + viewer,
+          "rewritten|" + viewer + "Tarni.bin",
+          FileLine(viewer + "Markolin.dll", "Markolin.dll"),
+          FileLine(viewer + "Lokamir.exe", "Lokamir.exe"),
+          FileLine(viewer + "point_f.png", "point_f.png"),
+          FileLine(viewer + "Uninstall.exe", "Uninstall.exe"),
+          std::string("shortcut|") + kShortcut + "|" + viewer + "Lokamir.exe"};
+}
+
+TEST(InstallerUninstallEntry, RegistersEverythingTheDeploymentWrote) {
+  Fake fake;
+  fake.lookups = {kInstalled};
+  InstallerPresenter presenter(fake, fake);
+  presenter.DeployViewer();
+  ASSERT_TRUE(fake.entry);
+  std::uint64_t bytes = 0;
+  for (const char* name : {"Markolin.dgxpi", "Tarni.bin", "Markolin.dll", "Lokamir.exe", "point_f.png", "Uninstall.exe"})
+    bytes += Fake::Content(name).size();
+  std::vector<EntryValue> expected =
+      UninstallEntryValues({ProductVersion(), kViewerFolder, bytes, ParseRecord(DeployedRecord())});
+  ASSERT_EQ(fake.entry->size(), expected.size());
+  for (const EntryValue& value : expected) EXPECT_EQ(fake.entry->at(value.name), value) << value.name;
+  EXPECT_EQ(fake.entry->at(kRecordValue).list, DeployedRecord());
+}
+
+TEST(InstallerUninstallEntry, ShortcutNotSavedIsNotRecorded) {
+  Fake fake;
+  fake.lookups = {kInstalled};
+  fake.shortcutSaved = false;
+  InstallerPresenter presenter(fake, fake);
+  presenter.DeployViewer();
+  std::vector<std::string> expected = DeployedRecord();
+  expected.pop_back();
+  EXPECT_EQ(fake.entry->at(kRecordValue).list, expected);
+}
+
+TEST(InstallerUninstallEntry, SecondDeploymentUpdatesTheOneEntry) {
+  // An earlier deployment into another shell folder, and one here with
+  // other contents: the items of the other folder stay covered, those here
+  // are listed once, with what this deployment wrote.
+  const std::string viewer = kViewerFolder;
+  const std::vector<std::string> earlier = {
+      "file|D:\\Old Shell\\Plugins\\Markolin.dgxpi|3|" + std::string(64, 'a'),
+      "folder|D:\\Old Shell\\Plugins\\Tarni Ostrel\\",
+      "file|" + viewer + "LOKAMIR.EXE|9|" + std::string(64, 'b'),
+      "rewritten|" + viewer + "Tarni.bin",
+      std::string("shortcut|") + kShortcut + "|D:\\Old Shell\\Plugins\\Tarni Ostrel\\Lokamir.exe",
+      "a line of a later version"};
+  Fake fake;
+  fake.lookups = {kInstalled, kInstalled};
+  fake.entry.emplace();
+  (*fake.entry)[kRecordValue] = {.name = kRecordValue, .type = EntryValue::Type::TextList, .list = earlier};
+  (*fake.entry)["DisplayName"] = {.name = "DisplayName", .text = "TarniGPS 0.9"};
+  InstallerPresenter presenter(fake, fake);
+  presenter.DeployViewer();
+  std::vector<std::string> expected = {earlier[0], earlier[1]};
+  for (const std::string& line : DeployedRecord()) expected.push_back(line);
+  EXPECT_EQ(fake.entry->at(kRecordValue).list, expected);
+  EXPECT_EQ(fake.entry->at("DisplayName").text, std::string("TarniGPS ") + ProductVersion());
+
+  presenter.DeployViewer();
+  EXPECT_EQ(fake.entry->at(kRecordValue).list, expected) << "a deployment over itself changed the record";
+}
+
+TEST(InstallerUninstallEntry, DeploymentThatStopsUpdatesOnlyAnExistingRecord) {
+  const std::string viewer = kViewerFolder;
+  const std::string dll = viewer + "Markolin.dll";
+  {
+    // No entry yet: nothing to name an uninstaller in; nothing is registered.
+    Fake fake;
+    fake.lookups = {kInstalled};
+    fake.failingCopies = {viewer + "point_f.png"};
+    InstallerPresenter presenter(fake, fake);
+    presenter.DeployViewer();
+    EXPECT_FALSE(fake.entry);
+  }
+  {
+    // An earlier entry: the files replaced before the failure are recorded
+    // as they are now, its other values stay.
+    Fake fake;
+    fake.lookups = {kInstalled};
+    fake.failingCopies = {viewer + "point_f.png"};
+    fake.entry.emplace();
+    (*fake.entry)[kRecordValue] = {.name = kRecordValue,
+                                   .type = EntryValue::Type::TextList,
+                                   .list = {"file|" + dll + "|1|" + std::string(64, 'c'),
+                                            "file|" + viewer + "point_f.png|2|" + std::string(64, 'd')}};
+    (*fake.entry)["UninstallString"] = {.name = "UninstallString", .text = "\"earlier\""};
+    InstallerPresenter presenter(fake, fake);
+    presenter.DeployViewer();
+    const std::vector<std::string> record = DeployedRecord();
+    EXPECT_EQ(fake.entry->at(kRecordValue).list,
+              (std::vector<std::string>{"file|" + viewer + "point_f.png|2|" + std::string(64, 'd'), record[0],
+                                        record[1], record[2], record[3], record[4]}));
+    EXPECT_EQ(fake.entry->at("UninstallString").text, "\"earlier\"");
+    EXPECT_EQ(fake.log.back(), ErrorText("Cannot create file \"" + viewer + "point_f.png\". Denied"));
+    EXPECT_NE(std::find(fake.log.begin(), fake.log.end(), "write entry if present"), fake.log.end());
+  }
+}
+
+TEST(InstallerUninstallEntry, EntryThatCannotBeWrittenIsReportedLast) {
+  Fake fake;
+  fake.lookups = {kInstalled};
+  fake.failingGrants = {std::string(kViewerFolder) + "Tarni.bin"};
+  fake.entryError = "Access denied.";
+  InstallerPresenter presenter(fake, fake);
+  presenter.DeployViewer();
+  ASSERT_GE(fake.log.size(), 3u);
+  EXPECT_EQ(fake.log[fake.log.size() - 3], MessageText("Программа GPS навигации установлена"));
+  EXPECT_EQ(0u, fake.log[fake.log.size() - 2].rfind("warning: Не удалось разрешить", 0));
+  EXPECT_EQ(fake.log.back(), "warning: Не удалось добавить программу TarniGPS в список установленных программ "
+                             "Windows. Access denied.");
 }
 
 }  // namespace

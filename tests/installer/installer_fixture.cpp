@@ -62,6 +62,7 @@ std::atomic<int> scratchCounter{0};
 }  // namespace
 
 std::wstring InstallerExe() { return WindowsPath(TARNI_INSTALLER_EXE); }
+std::wstring UninstallExe() { return WindowsPath(TARNI_UNINSTALL_EXE); }
 std::wstring StandinShellExe() { return WindowsPath(TARNI_STANDIN_SHELL_EXE); }
 std::wstring PackageFile(const std::wstring& name) { return WindowsPath(TARNI_PACKAGES_DIR) + L"\\" + name; }
 std::wstring LokamirExe() {
@@ -126,6 +127,11 @@ std::wstring ProgramFilesFolder() {
   wchar_t path[MAX_PATH] = {};
   SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, path);
   return std::wstring(path) + L"\\";
+}
+
+void DeleteUninstallEntry() {
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY, 0);
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
 }
 
 bool ProductInstalled(const wchar_t* productCode) {
@@ -332,6 +338,7 @@ void InstallerTest::SetUp() {
   // Leftovers of an earlier run that was cut short.
   EndStandinShells();
   UninstallStandinProducts();
+  DeleteUninstallEntry();
   registration_.emplace();
 
   CopyOrFail(InstallerExe(), medium_ + L"Installer.exe");
@@ -345,6 +352,7 @@ void InstallerTest::SetUp() {
   else
     ASSERT_TRUE(WriteWholeFile(sourceFolder() + L"Lokamir.exe", "MZ stand-in for the viewer"));
   ASSERT_TRUE(WriteWholeFile(sourceFolder() + L"point_f.png", "\x89PNG\r\n\x1a\n stand-in picture"));
+  CopyOrFail(UninstallExe(), sourceFolder() + L"Uninstall.exe");
 }
 
 void InstallerTest::TearDown() {
@@ -352,6 +360,7 @@ void InstallerTest::TearDown() {
   app_.Kill();
   EndStandinShells();
   UninstallStandinProducts();
+  DeleteUninstallEntry();
   registration_.reset();
   RemoveTree(scratch_);
   for (const std::wstring& folder : NewLogFolders()) RemoveTree(folder);

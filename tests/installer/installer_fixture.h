@@ -49,6 +49,7 @@ std::wstring SystemTempFolder();
 
 // Paths of this build, in Windows form.
 std::wstring InstallerExe();
+std::wstring UninstallExe();
 std::wstring StandinShellExe();
 std::wstring PackageFile(const std::wstring& name);  // a stand-in package of the build
 std::wstring LokamirExe();                           // empty when the viewer is not built
@@ -64,6 +65,10 @@ void MakeFolders(const std::wstring& path);
 std::vector<std::wstring> ItemsIn(const std::wstring& folder, const std::wstring& pattern);
 std::wstring SystemFolder();
 std::wstring ProgramFilesFolder();
+
+// The uninstall entry that the deployment registers (HKLM, 64-bit view).
+inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarniGPS";
+void DeleteUninstallEntry();
 
 // Whether a stand-in product is installed.
 bool ProductInstalled(const wchar_t* productCode);
@@ -153,6 +158,8 @@ class InstallerTest : public ::testing::Test {
   const std::wstring& medium() const { return medium_; }
   std::wstring sourceFolder() const { return medium_ + L"ZERIrededez\\"; }
   const std::wstring& scratch() const { return scratch_; }
+  // The folder the program gets as its TEMP (ends with a backslash).
+  const std::wstring& temp() const { return temp_; }
 
   // Makes a bare medium (Installer.exe only) in `folder` (ending with a
   // backslash) and uses it from now on.

@@ -8,17 +8,21 @@
 // the viewer; the viewer started from the desktop shortcut's target finds the
 // base that the city package installed through the installed shell (a COM
 // local server), and "  ДубльГис  " brings the shell's map to the point and
-// rewrites Tarni.bin beside the plug-in library. Nothing is set by hand
-// between the steps.
+// rewrites Tarni.bin beside the plug-in library. The deployment's entry
+// shows in Wine's own list of installed programs, once after two
+// deployments, and its command removes what was deployed and nothing else.
+// Nothing is set by hand between the steps.
 #include <windows.h>
 #include <msi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "installer_driver.h"
 #include "mapshell_control.h"
@@ -77,6 +81,69 @@ std::string HandoffFor(const Position& p) {
   const auto lat = tarni::CoordinateMagnitude({Narrow(p.lat[0]), Narrow(p.lat[1]), Narrow(p.lat[2]), Narrow(p.lat[3])});
   const auto lon = tarni::CoordinateMagnitude({Narrow(p.lon[0]), Narrow(p.lon[1]), Narrow(p.lon[2]), Narrow(p.lon[3])});
   return lat && lon ? Bytes(tarni::HandoffFileContent(*lon, *lat)) : std::string();
+}
+
+// The lines that Wine's "uninstaller --list" prints, one per entry of the
+// machine's list of installed programs: "<key>|||<display name>".
+std::vector<std::string> ListedPrograms() {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring output = std::wstring(temp) + L"journey-programs.txt";
+  {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    tarni::win::UniqueHandle file(CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return {"(the list could not be written)"};
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(system) + L"\\uninstaller.exe\" --list";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = file.get();
+    startup.hStdError = file.get();
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &started))
+      return {"(uninstaller --list did not start)"};
+    tarni::win::UniqueHandle process(started.hProcess), thread(started.hThread);
+    if (WaitForSingleObject(process.get(), 30000) != WAIT_OBJECT_0) return {"(uninstaller --list did not end)"};
+  }
+  const std::string text = ReadWholeFile(output);
+  DeleteFileW(output.c_str());
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+int ListedAsOurs(const std::vector<std::string>& lines) {
+  int count = 0;
+  for (const std::string& line : lines) count += line.rfind("TarniGPS|", 0) == 0;
+  return count;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarniGPS";
+
+std::wstring EntryText(const wchar_t* name) {
+  wchar_t value[2048] = {};
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, name, RRF_RT_REG_SZ, nullptr, value,
+                   &size) != ERROR_SUCCESS)
+    return {};
+  return value;
 }
 
 std::wstring SpecialFolder(int csidl) {
@@ -183,6 +250,11 @@ TEST_F(JourneyTest, FromTheDiscToTheMap) {
       << Narrow(shortcut->target);
   EXPECT_EQ("Программа для определения положения по GPS координатам", Narrow(shortcut->description));
 
+  // Windows' list of installed programs names it, with its version.
+  const std::vector<std::string> listed = ListedPrograms();
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "TarniGPS|||TarniGPS " TARNI_PROJECT_VERSION), listed.end())
+      << Joined(listed);
+
   // The viewer, started from the shortcut's target, reads the installed
   // bases from the installed shell, which COM starts as its local server.
   ui::LaunchOptions fromShortcut;
@@ -235,9 +307,46 @@ TEST_F(JourneyTest, FromTheDiscToTheMap) {
   ExpectInstallerMessage(L"Программа GPS навигации установлена", 30s);
   EXPECT_EQ(discHandoff, ReadWholeFile(viewerFolder_ + L"Tarni.bin"));
   EXPECT_TRUE(ReadShortcut(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + L"TarniGPS.lnk"));
+  const std::vector<std::string> listedAgain = ListedPrograms();
+  EXPECT_EQ(1, ListedAsOurs(listedAgain)) << Joined(listedAgain);
 
   installer_.Close();
   EXPECT_TRUE(installer_.WaitExit(10s)) << "the installer did not close";
+
+  // Removal through the entry's command, as the list of programs runs it,
+  // with a file of the user's own beside the viewer.
+  const std::wstring notes = viewerFolder_ + L"Мои заметки.txt";
+  {
+    tarni::win::UniqueHandle file(
+        CreateFileW(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+  }
+  const std::wstring command = EntryText(L"UninstallString");
+  ASSERT_EQ(L"\"" + viewerFolder_ + L"Uninstall.exe\"", command);
+  ui::Process uninstaller = ui::Launch(command.substr(1, command.size() - 2));
+  ASSERT_TRUE(uninstaller) << "the entry's command did not start";
+  for (const wchar_t* text : {L"Удалить программу TarniGPS?", L"Программа TarniGPS удалена."}) {
+    const ui::MessageBoxInfo box = ui::WaitForMessageBox(uninstaller.id(), 20000);
+    ASSERT_TRUE(box) << "no message box; expected: " << Narrow(text);
+    EXPECT_EQ(Narrow(text), Narrow(box.text));
+    EXPECT_EQ("Удаление программы TarniGPS", Narrow(box.caption));
+    ui::PushButton(GetDlgItem(box.window, box.buttons.size() > 1 ? IDYES : IDOK));
+    ASSERT_TRUE(ui::WaitUntil([&] { return !IsWindow(box.window); }, 10000));
+  }
+  EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
+  EXPECT_TRUE(ui::WaitUntil([&] { return GetFileAttributesW((viewerFolder_ + L"Uninstall.exe").c_str()) ==
+                                         INVALID_FILE_ATTRIBUTES; }, 20000))
+      << "the uninstaller did not remove itself";
+  for (const wchar_t* file : {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png"})
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((viewerFolder_ + file).c_str())) << Narrow(file);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((pluginFolder + L"Markolin.dgxpi").c_str()));
+  EXPECT_FALSE(ReadShortcut(SpecialFolder(CSIDL_DESKTOPDIRECTORY) + L"TarniGPS.lnk"));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(notes.c_str())) << "someone else's file was removed";
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((shellFolder_ + L"StandinShell.exe").c_str()));
+  EXPECT_TRUE(MsiQueryProductStateW(kShellProduct) == INSTALLSTATE_DEFAULT);
+  EXPECT_TRUE(MsiQueryProductStateW(kNovosibirskProduct) == INSTALLSTATE_DEFAULT);
+  const std::vector<std::string> listedAfter = ListedPrograms();
+  EXPECT_EQ(0, ListedAsOurs(listedAfter)) << Joined(listedAfter);
 }
 
 }  // namespace

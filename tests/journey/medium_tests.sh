@@ -4,23 +4,25 @@
 #   - layout of the folder and of the ISO image (Joliet names, volume label),
 #     autorun.inf, Tarni.bin at the documented default position, the
 #     stand-ins labelled as such;
-#   - release programs: stripped, their symbols in <name>.debug beside the
-#     build, importing Windows' own DLLs only, their manifests asking for the
-#     right execution level and carrying the build's version; the stand-in plug-in exports
+#   - release programs (the installer, the viewer and the uninstaller):
+#     stripped, their symbols in <name>.debug beside the build, importing
+#     Windows' own DLLs only, their manifests asking for the right execution
+#     level and carrying the build's version; the stand-in plug-in exports
 #     nothing;
 #   - signing with a throw-away certificate made here (verified against it,
 #     and refused against another), and an unsigned assembly saying so;
 #   - the publisher's parts taken from the folder given, and a missing part
 #     stopping the assembly.
 #
-#   medium_tests.sh <build>/medium <Installer.exe> <Lokamir.exe> <objdump> <version>
+#   medium_tests.sh <build>/medium <Installer.exe> <Lokamir.exe> <Uninstall.exe> <objdump> <version>
 set -uo pipefail
 
 MEDIUM_DIR="$1"
 INSTALLER="$2"
 LOKAMIR="$3"
-OBJDUMP="$4"
-VERSION="$5"
+UNINSTALLER="$4"
+OBJDUMP="$5"
+VERSION="$6"
 DISC="$MEDIUM_DIR/TARNIGPS"
 ISO="$MEDIUM_DIR/TarniGPS.iso"
 SETTINGS="$MEDIUM_DIR/medium-settings.cmake"
@@ -53,6 +55,7 @@ expected_files() {
 /ZERIrededez/Markolin.dgxpi
 /ZERIrededez/Markolin.dll
 /ZERIrededez/Tarni.bin
+/ZERIrededez/Uninstall.exe
 /ZERIrededez/point_f.png
 /autorun.inf
 /data/2GISShell-3.0.2.msi
@@ -79,7 +82,8 @@ handoff_default() {
     = " 00 00 00 00 00 c0 42 40 00 00 00 00 00 e0 4b 40 " ]
 }
 programs_are_the_builds() {
-  cmp "$INSTALLER" "$DISC/Installer.exe" && cmp "$LOKAMIR" "$DISC/ZERIrededez/Lokamir.exe"
+  cmp "$INSTALLER" "$DISC/Installer.exe" && cmp "$LOKAMIR" "$DISC/ZERIrededez/Lokamir.exe" &&
+  cmp "$UNINSTALLER" "$DISC/ZERIrededez/Uninstall.exe"
 }
 standins_labelled() {
   grep -q "STAND-IN" "$DISC/ZERIrededez/Markolin.dgxpi" &&
@@ -94,7 +98,7 @@ plugin_exports_nothing() {
 }
 stripped_with_symbols_beside() {
   local exe
-  for exe in "$INSTALLER" "$LOKAMIR"; do
+  for exe in "$INSTALLER" "$LOKAMIR" "$UNINSTALLER"; do
     local symbols="${exe%.exe}.debug"
     "$OBJDUMP" -h "$exe" | grep -q "\.debug_info" && { echo "$exe carries debug information"; return 1; }
     "$OBJDUMP" -h "$exe" | grep -q "\.gnu_debuglink" || { echo "$exe has no debug link"; return 1; }
@@ -105,7 +109,7 @@ stripped_with_symbols_beside() {
 }
 windows_dlls_only() {
   local exe dll
-  for exe in "$DISC/Installer.exe" "$DISC/ZERIrededez/Lokamir.exe"; do
+  for exe in "$DISC/Installer.exe" "$DISC/ZERIrededez/Lokamir.exe" "$DISC/ZERIrededez/Uninstall.exe"; do
     for dll in $("$OBJDUMP" -p "$exe" | awk '/DLL Name:/ {print tolower($3)}'); do
       case "$dll" in
         kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comctl32.dll|comdlg32.dll|msvcrt.dll|api-ms-win-*) ;;
@@ -117,16 +121,21 @@ windows_dlls_only() {
 # The manifest's lines as the program carries them.
 manifest_of() { strings -n 8 "$1" | grep -E '<assemblyIdentity|requestedExecutionLevel|dpiAware'; }
 manifests() {
-  local installer viewer
-  installer="$(manifest_of "$DISC/Installer.exe")" && viewer="$(manifest_of "$DISC/ZERIrededez/Lokamir.exe")" || return 1
-  printf 'Installer.exe:\n%s\nLokamir.exe:\n%s\n' "$installer" "$viewer"
-  # Per-machine packages and Program Files: the installer asks for
-  # administrator rights; the viewer runs with the user's own.
+  local installer viewer uninstaller
+  installer="$(manifest_of "$DISC/Installer.exe")" && viewer="$(manifest_of "$DISC/ZERIrededez/Lokamir.exe")" &&
+    uninstaller="$(manifest_of "$DISC/ZERIrededez/Uninstall.exe")" || return 1
+  printf 'Installer.exe:\n%s\nLokamir.exe:\n%s\nUninstall.exe:\n%s\n' "$installer" "$viewer" "$uninstaller"
+  # Per-machine packages, Program Files and the machine's list of programs:
+  # the installer and the uninstaller ask for administrator rights; the
+  # viewer runs with the user's own.
   grep -q 'name="TarniGPS.Installer" version="'"$VERSION"'"' <<<"$installer" &&
   grep -q 'level="requireAdministrator"' <<<"$installer" &&
   grep -q 'name="TarniGPS.Lokamir" version="'"$VERSION"'"' <<<"$viewer" &&
   grep -q 'level="asInvoker"' <<<"$viewer" &&
-  grep -q '>true</dpiAware>' <<<"$installer" && grep -q '>true</dpiAware>' <<<"$viewer"
+  grep -q 'name="TarniGPS.Uninstall" version="'"$VERSION"'"' <<<"$uninstaller" &&
+  grep -q 'level="requireAdministrator"' <<<"$uninstaller" &&
+  grep -q '>true</dpiAware>' <<<"$installer" && grep -q '>true</dpiAware>' <<<"$viewer" &&
+  grep -q '>true</dpiAware>' <<<"$uninstaller"
 }
 unsigned_build() {
   ! osslsigncode verify -in "$DISC/Installer.exe" >/dev/null 2>&1
@@ -165,7 +174,7 @@ signed_medium() {
 }
 verified() {
   local exe
-  for exe in Installer.exe ZERIrededez/Lokamir.exe; do
+  for exe in Installer.exe ZERIrededez/Lokamir.exe ZERIrededez/Uninstall.exe; do
     osslsigncode verify -CAfile "$SCRATCH/ours.crt" -in "$SCRATCH/signed/$exe" >"$SCRATCH/verify.log" 2>&1 \
       || { cat "$SCRATCH/verify.log"; return 1; }
     grep -q "Signature verification: ok" "$SCRATCH/verify.log" || { cat "$SCRATCH/verify.log"; return 1; }
@@ -176,7 +185,7 @@ refused_against_another_certificate() {
 }
 unsigned_says_so() {
   assemble "$SCRATCH/unsigned" >"$SCRATCH/unsigned.log" 2>&1 &&
-  grep -q "Installer.exe and Lokamir.exe are NOT signed" "$SCRATCH/unsigned.log"
+  grep -q "Installer.exe, Lokamir.exe and Uninstall.exe are NOT signed" "$SCRATCH/unsigned.log"
 }
 check "a medium assembles with a certificate" signed_medium
 check "both programs verify against the certificate" verified

@@ -2,6 +2,7 @@
 #include "tarni/installer/deployment.h"
 
 #include "tarni/installer/package_run.h"
+#include "tarni/installer/uninstall_entry.h"
 
 namespace tarni::installer {
 namespace {
@@ -21,13 +22,14 @@ DeploymentFolders MakeDeploymentFolders(std::string_view installerFolder, std::s
   return f;
 }
 
-const std::array<CopyStep, 5>& CopyList() {
-  static const std::array<CopyStep, 5> steps = {{
+const std::array<CopyStep, 6>& CopyList() {
+  static const std::array<CopyStep, 6> steps = {{
       {"Markolin.dgxpi", Destination::Plugins},
       {"Tarni.bin", Destination::Viewer, true},
       {"Markolin.dll", Destination::Viewer},
       {"Lokamir.exe", Destination::Viewer},
       {"point_f.png", Destination::Viewer},
+      {kUninstallerExecutable, Destination::Viewer},
   }};
   return steps;
 }

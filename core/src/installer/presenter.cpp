@@ -29,6 +29,12 @@ std::string WindowCreationFailedMessage(const std::string& reason) {
   return text;
 }
 
+std::string UninstallEntryFailedMessage(const std::string& systemText) {
+  std::string text = "Не удалось добавить программу TarniGPS в список установленных программ Windows.";
+  if (!systemText.empty()) text += " " + systemText;
+  return text;
+}
+
 std::string ShellInstalledMessage(const std::string& serverPath) {
   return "Оболочка ДубльГИС установлена. Запустите её: " + serverPath;
 }
@@ -107,18 +113,45 @@ void InstallerPresenter::InstallCities() {
 
 void InstallerPresenter::CancelCities() { platform_.CancelCityPass(); }
 
-std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolders& folders,
-                                                          std::vector<std::string>& grantFailures) {
+std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolders& folders, Written& written) {
   for (const DeploymentAction& action : DeploymentPlan(folders)) {
     if (action.kind == DeploymentAction::Kind::CreateFolder) {
       platform_.CreateFolder(action.destination);
+      // Removed only when empty, so recorded whether or not it was new.
+      written.items.push_back({.kind = ItemKind::Folder, .path = action.destination});
       continue;
     }
     CopyResult copied = platform_.CopyWithTime(action.source, action.destination, action.usersMayWrite);
     if (copied.error) return copied.error;
-    if (copied.grantError) grantFailures.push_back(UsersGrantFailedMessage(action.destination, *copied.grantError));
+    written.bytes += copied.size;
+    if (action.usersMayWrite)
+      written.items.push_back({.kind = ItemKind::Rewritten, .path = action.destination});
+    else
+      written.items.push_back(
+          {.kind = ItemKind::File, .path = action.destination, .size = copied.size, .sha256 = copied.sha256});
+    if (copied.grantError)
+      written.grantFailures.push_back(UsersGrantFailedMessage(action.destination, *copied.grantError));
   }
-  platform_.SaveDesktopShortcut(folders.viewer + kViewerExecutable);
+  const std::string viewer = folders.viewer + kViewerExecutable;
+  if (const auto shortcut = platform_.SaveDesktopShortcut(viewer))
+    written.items.push_back({.kind = ItemKind::Shortcut, .path = *shortcut, .target = viewer});
+  return std::nullopt;
+}
+
+std::optional<std::string> InstallerPresenter::RegisterForRemoval(const DeploymentFolders& folders,
+                                                                  const Written& written, bool whole) {
+  const std::optional<std::vector<std::string>> earlier = platform_.ReadUninstallRecord();
+  const std::vector<InstalledItem> items =
+      MergeRecords(earlier ? ParseRecord(*earlier) : std::vector<InstalledItem>{}, written.items);
+  if (whole)
+    return platform_.WriteUninstallEntry(
+        UninstallEntryValues({ProductVersion(), folders.viewer, written.bytes, items}), false);
+  // A deployment that stopped has no uninstaller of its own to name; an
+  // earlier entry learns of the files it replaced, so that they are not
+  // taken for someone else's.
+  if (earlier && !written.items.empty())
+    platform_.WriteUninstallEntry(
+        {{.name = kRecordValue, .type = EntryValue::Type::TextList, .list = FormatRecord(items)}}, true);
   return std::nullopt;
 }
 
@@ -127,12 +160,13 @@ void InstallerPresenter::DeployViewer() {
   if (!serverPath) return;
 
   const DeploymentFolders folders = MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
-  std::optional<std::string> error;
-  std::vector<std::string> grantFailures;
+  std::optional<std::string> error, entryError;
+  Written written;
   {
     // The cursor is back before any message.
     const ViewScope wait(view_, &InstallerView::ShowWaitCursor, &InstallerView::RestoreCursor);
-    error = CopyViewer(folders, grantFailures);
+    error = CopyViewer(folders, written);
+    entryError = RegisterForRemoval(folders, written, !error);
   }
   if (error)
     view_.ShowMessage(*error, MessageIcon::Error);
@@ -140,7 +174,8 @@ void InstallerPresenter::DeployViewer() {
     view_.ShowMessage(kViewerDeployedText, MessageIcon::None);
   // Once the deployment has ended: the handoff file is in place, but
   // standard users' viewers cannot write it.
-  for (const std::string& failure : grantFailures) view_.ShowMessage(failure, MessageIcon::Warning);
+  for (const std::string& failure : written.grantFailures) view_.ShowMessage(failure, MessageIcon::Warning);
+  if (entryError) view_.ShowMessage(UninstallEntryFailedMessage(*entryError), MessageIcon::Warning);
 }
 
 }  // namespace tarni::installer

@@ -26,7 +26,8 @@ struct CopyStep {
   Destination destination;
   // The local Users group may read and rewrite the copy (the handoff file,
   // which the viewer rewrites beside itself under Program Files, where a
-  // standard user may otherwise not write).
+  // standard user may otherwise not write). The uninstaller removes such a
+  // copy whatever it holds; every other copy only while it is as written.
   bool usersMayWrite = false;
 };
 
@@ -52,8 +53,9 @@ inline constexpr std::uint32_t kUsersFileRights = kFileGenericRead | kFileWriteD
 // as it is: nothing is added, doubled or narrowed.
 bool NeedsUsersGrant(std::uint32_t explicitlyAllowed);
 
-// In copying order; the viewer folder is created after the first step.
-const std::array<CopyStep, 5>& CopyList();
+// In copying order; the viewer folder is created after the first step. The
+// uninstaller comes last, once everything it is to remove is in place.
+const std::array<CopyStep, 6>& CopyList();
 
 inline constexpr const char* kShortcutName = "TarniGPS.lnk";
 inline constexpr const char* kShortcutDescription = "Программа для определения положения по GPS координатам";

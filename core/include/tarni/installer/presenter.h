@@ -5,6 +5,7 @@
 // implements InstallerPlatform; native tests use fakes of both.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "tarni/installer/package_run.h"
 #include "tarni/installer/select_all.h"
 #include "tarni/installer/shell_lookup.h"
+#include "tarni/installer/uninstall_entry.h"
 
 namespace tarni::installer {
 
@@ -31,6 +33,11 @@ enum class MessageIcon { None, Warning, Error };
 // The setup window could not be made: "Не удалось создать окно программы
 // установки." and, on the next line, the reason when there is one.
 std::string WindowCreationFailedMessage(const std::string& reason);
+
+// The deployment is done but its entry in Windows' list of installed
+// programs could not be written: "Не удалось добавить программу TarniGPS в
+// список установленных программ Windows." and the system's text.
+std::string UninstallEntryFailedMessage(const std::string& systemText);
 
 // The shell is installed but was not started (no desktop shell to start it
 // as the desktop's user): where the user finds it.
@@ -65,6 +72,9 @@ struct CopyResult {
   // The copy is in place but the Users grant on it failed: the system's
   // text for the failure.
   std::optional<std::string> grantError;
+  // Without an error: what the copy holds, as written.
+  std::uint64_t size = 0;
+  std::string sha256;
 };
 
 // What the presenter needs of the machine. Paths are UTF-8.
@@ -94,7 +104,16 @@ class InstallerPlatform {
   virtual CopyResult CopyWithTime(const std::string& source, const std::string& destination,
                                   bool usersMayWrite) = 0;
   // Saves the desktop shortcut to the target; failures are not reported.
-  virtual void SaveDesktopShortcut(const std::string& target) = 0;
+  // The shortcut's file when it was saved.
+  virtual std::optional<std::string> SaveDesktopShortcut(const std::string& target) = 0;
+  // The record of the uninstall entry (its lines), or nothing when there
+  // is no entry.
+  virtual std::optional<std::vector<std::string>> ReadUninstallRecord() = 0;
+  // Writes these values into the uninstall entry, creating it unless
+  // onlyIfPresent; the system's text when that failed (or, with
+  // onlyIfPresent, there is no entry).
+  virtual std::optional<std::string> WriteUninstallEntry(const std::vector<EntryValue>& values,
+                                                         bool onlyIfPresent) = 0;
 };
 
 // One action of the viewer deployment.
@@ -138,10 +157,20 @@ class InstallerPresenter {
   std::optional<std::string> InstalledShell(const char* notInstalled);
   // Shows the lookup's error; true when there was one.
   bool ReportedWrongType(const LookupResult& shell);
+  // What one deployment wrote.
+  struct Written {
+    std::vector<InstalledItem> items;
+    std::uint64_t bytes = 0;
+    std::vector<std::string> grantFailures;  // a message for each failed grant
+  };
   // The deployment's folder, copies and shortcut; the first copy's error
-  // stops them and is returned. A failed grant adds its message to
-  // `grantFailures`.
-  std::optional<std::string> CopyViewer(const DeploymentFolders& folders, std::vector<std::string>& grantFailures);
+  // stops them and is returned.
+  std::optional<std::string> CopyViewer(const DeploymentFolders& folders, Written& written);
+  // Registers what was written: after a whole deployment the entry with
+  // everything, after one that stopped the record of an existing entry
+  // only. The system's text when a whole deployment's entry failed.
+  std::optional<std::string> RegisterForRemoval(const DeploymentFolders& folders, const Written& written,
+                                                bool whole);
 
   InstallerView& view_;
   InstallerPlatform& platform_;

@@ -1,0 +1,91 @@
+// The entry in Windows' list of installed programs that the viewer
+// deployment registers, and the record in it of what the deployment wrote,
+// which the uninstaller reads to remove exactly that.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarni::installer {
+
+// HKLM\<kUninstallKey>, in the registry view of the program's own width
+// (64-bit for x86_64, 32-bit for i686).
+inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarniGPS";
+inline constexpr const char* kProductName = "TarniGPS";
+inline constexpr const char* kPublisher = "TarniGPS";
+// The uninstaller, copied beside the viewer.
+inline constexpr const char* kUninstallerExecutable = "Uninstall.exe";
+// The uninstaller's switch that asks nothing.
+inline constexpr const char* kSilentSwitch = "/S";
+// The entry's value holding the record (REG_MULTI_SZ, one item a line).
+inline constexpr const char* kRecordValue = "TarniGPSItems";
+
+// The build's version, "major.minor.patch.tweak".
+const char* ProductVersion();
+
+// One thing a deployment wrote.
+enum class ItemKind {
+  File,       // a copy: removed only while its size and SHA-256 are as recorded
+  Rewritten,  // a copy that the viewer rewrites (Tarni.bin): removed whatever it holds
+  Folder,     // a folder the deployment made: removed when it is empty
+  Shortcut,   // the desktop shortcut: removed while it points at the recorded viewer
+};
+
+struct InstalledItem {
+  ItemKind kind = ItemKind::File;
+  std::string path{};          // full path, UTF-8
+  std::uint64_t size = 0;      // File: bytes written
+  std::string sha256{};        // File: 64 lowercase hexadecimal digits
+  std::string target{};        // Shortcut: the viewer it points at
+  bool operator==(const InstalledItem&) const = default;
+};
+
+// The record's lines: "file|<path>|<size>|<sha256>", "rewritten|<path>",
+// "folder|<path>", "shortcut|<path>|<target>". A bar cannot stand in a
+// Windows path, so it parts the fields unambiguously.
+std::string FormatItem(const InstalledItem& item);
+// Nothing for a line that is not one of those, with a relative path, an
+// empty field or a malformed size or digest: a record that a later version
+// wrote, or one that was damaged, names nothing to remove.
+std::optional<InstalledItem> ParseItem(std::string_view line);
+std::vector<std::string> FormatRecord(const std::vector<InstalledItem>& items);
+std::vector<InstalledItem> ParseRecord(const std::vector<std::string>& lines);
+
+// Windows compares paths without regard to case; the deployment's paths
+// differ, if at all, only in the case of Latin letters.
+bool SamePath(std::string_view a, std::string_view b);
+
+// What an earlier deployment recorded, updated by a later one: an item of
+// the same kind and path takes the later one's place, the earlier ones that
+// the later deployment did not write (another shell folder, a step it did
+// not reach) are kept.
+std::vector<InstalledItem> MergeRecords(const std::vector<InstalledItem>& earlier,
+                                        const std::vector<InstalledItem>& later);
+
+// One value of the entry.
+struct EntryValue {
+  enum class Type { Text, Number, TextList };
+  std::string name{};
+  Type type = Type::Text;
+  std::string text{};
+  std::uint32_t number = 0;
+  std::vector<std::string> list{};
+  bool operator==(const EntryValue&) const = default;
+};
+
+// The entry after a deployment into `viewerFolder` (ending with a
+// backslash) that wrote `bytes` in its copies; `items` is the whole record.
+struct EntryFacts {
+  std::string version;
+  std::string viewerFolder;
+  std::uint64_t bytes = 0;
+  std::vector<InstalledItem> items;
+};
+std::vector<EntryValue> UninstallEntryValues(const EntryFacts& facts);
+
+// KiB, rounded up, as EstimatedSize counts.
+std::uint32_t EstimatedSizeKiB(std::uint64_t bytes);
+
+}  // namespace tarni::installer

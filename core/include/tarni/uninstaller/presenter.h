@@ -1,0 +1,133 @@
+// The uninstaller's decisions, independent of Windows: what it asks, which
+// of the recorded items it removes and in which order, what it keeps and
+// says, and when the uninstall entry and the uninstaller itself go. The
+// program implements UninstallView and UninstallPlatform; native tests use
+// fakes of both.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tarni/installer/uninstall_entry.h"
+
+namespace tarni::uninstaller {
+
+// Fixed texts.
+inline constexpr const char* kUninstallCaption = "Удаление программы TarniGPS";
+inline constexpr const char* kConfirmText = "Удалить программу TarniGPS?";
+inline constexpr const char* kRemovedText = "Программа TarniGPS удалена.";
+inline constexpr const char* kNotInstalledText = "Программа TarniGPS не установлена.";
+
+// The viewers that run from the folders to be removed, by path, and how to
+// go on: "Программа TarniGPS открыта:" with the paths, one a line, and
+// "Закройте её и повторите попытку." (or "их" for more than one).
+std::string ViewerRunningMessage(const std::vector<std::string>& paths);
+// Removed, but these files changed after the deployment and were left:
+// kRemovedText, "Эти файлы изменены после установки, они оставлены на
+// месте:" and the paths, one a line.
+std::string RemovedKeepingMessage(const std::vector<std::string>& kept);
+
+// An item that could not be removed and the system's text why.
+struct Failure {
+  std::string path;
+  std::string reason;
+};
+// "Не удалось удалить файл "<path>". <reason>" for each, then "Программа
+// TarniGPS удалена не полностью. Закройте программы, которые могут
+// использовать эти файлы, и запустите удаление ещё раз." (the entry stays
+// for that). For the entry itself: "Не удалось удалить программу TarniGPS
+// из списка установленных программ. <reason>".
+std::string NotRemovedMessage(const std::vector<Failure>& failures);
+std::string EntryNotRemovedMessage(const std::string& reason);
+
+// Exit codes, for those who run it with /S.
+enum ExitCode : int {
+  kRemoved = 0,        // everything of ours is gone (changed files excepted, and kept)
+  kNotAllRemoved = 1,  // something could not be removed; the entry stays
+  kViewerRunning = 2,  // /S with a viewer running: nothing removed
+  kDeclined = 1602,    // the user said no (ERROR_INSTALL_USEREXIT)
+  kNotInstalled = 1605 // no entry (ERROR_UNKNOWN_PRODUCT)
+};
+
+// The command line after the program's name.
+struct CommandLine {
+  bool silent = false;  // /S (either case)
+  // The second stage of the uninstaller's removal of itself: the copy in
+  // the temporary-files folder, given the handle of the first stage's
+  // process (inherited), the original's path and whether the original's
+  // folder goes too when it is empty.
+  struct Finish {
+    std::uintptr_t waitFor = 0;
+    std::string original;
+    bool andFolder = false;
+  };
+  std::optional<Finish> finish;
+};
+// "/finish-removal <handle> <original> [/and-folder]"
+inline constexpr const char* kFinishSwitch = "/finish-removal";
+inline constexpr const char* kAndFolderSwitch = "/and-folder";
+// Arguments it does not know are ignored.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+enum class MessageIcon { Information, Warning, Error };
+
+class UninstallView {
+ public:
+  virtual ~UninstallView() = default;
+  // Yes and No; true for Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
+  // Retry and Cancel; true for Retry.
+  virtual bool AskRetry(const std::string& text) = 0;
+  virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
+};
+
+// A file as it is on the disk now.
+struct FileState {
+  enum class Kind { Missing, Present, Unreadable } kind = Kind::Missing;
+  std::uint64_t size = 0;  // Present
+  std::string sha256{};    // Present
+  std::string error{};     // Unreadable: the system's text
+};
+
+class UninstallPlatform {
+ public:
+  virtual ~UninstallPlatform() = default;
+  // The running uninstaller's own file.
+  virtual std::string OwnPath() const = 0;
+  // The entry's record (its lines), or nothing when there is no entry.
+  virtual std::optional<std::vector<std::string>> ReadRecord() = 0;
+  // The executables of the processes running now, by full path.
+  virtual std::vector<std::string> RunningPrograms() = 0;
+  virtual FileState Examine(const std::string& path) = 0;
+  // Removes the file (a read-only one too); the system's text on failure.
+  virtual std::optional<std::string> RemoveFile(const std::string& path) = 0;
+  // What the shell link points at, as stored; nothing when there is no
+  // file or it is no link.
+  virtual std::optional<std::string> ShortcutTarget(const std::string& path) = 0;
+  // Removes the folder if nothing is in it; an outcome nobody needs.
+  virtual void RemoveFolderIfEmpty(const std::string& path) = 0;
+  // Removes the uninstall entry; the system's text on failure.
+  virtual std::optional<std::string> RemoveEntry() = 0;
+  // The uninstaller's own file goes once the program has ended, and then,
+  // with andFolder, its folder if that is empty.
+  virtual void RemoveSelfAfterExit(bool andFolder) = 0;
+};
+
+class UninstallPresenter {
+ public:
+  UninstallPresenter(UninstallView& view, UninstallPlatform& platform, bool silent);
+  // The whole removal; its exit code.
+  int Run();
+
+ private:
+  // Waits for every recorded viewer to be closed; false when the user
+  // cancelled (or, silent, one runs).
+  bool ViewersClosed(const std::vector<installer::InstalledItem>& items);
+
+  UninstallView& view_;
+  UninstallPlatform& platform_;
+  bool silent_;
+};
+
+}  // namespace tarni::uninstaller

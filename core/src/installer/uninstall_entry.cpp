@@ -1,0 +1,155 @@
+// The uninstall entry's values and the record of what the deployment wrote.
+#include "tarni/installer/uninstall_entry.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "tarni/installer/deployment.h"
+
+#ifndef TARNI_PRODUCT_VERSION
+#error "TARNI_PRODUCT_VERSION must be defined (the project's version)"
+#endif
+
+namespace tarni::installer {
+namespace {
+
+constexpr struct {
+  ItemKind kind;
+  const char* word;
+  std::size_t fields;  // after the word
+} kKinds[] = {
+    {ItemKind::File, "file", 3},
+    {ItemKind::Rewritten, "rewritten", 1},
+    {ItemKind::Folder, "folder", 1},
+    {ItemKind::Shortcut, "shortcut", 2},
+};
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t bar = line.find('|');
+    fields.push_back(line.substr(0, bar));
+    if (bar == std::string_view::npos) return fields;
+    line.remove_prefix(bar + 1);
+  }
+}
+
+// "C:\..." or "\\server\share\...": a path that does not depend on a
+// current folder or drive.
+bool IsFullPath(std::string_view path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\')
+    return (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+}
+
+bool IsDigest(std::string_view text) {
+  return text.size() == 64 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+const char* ProductVersion() { return TARNI_PRODUCT_VERSION; }
+
+std::string FormatItem(const InstalledItem& item) {
+  switch (item.kind) {
+    case ItemKind::File:
+      return "file|" + item.path + "|" + std::to_string(item.size) + "|" + item.sha256;
+    case ItemKind::Rewritten:
+      return "rewritten|" + item.path;
+    case ItemKind::Folder:
+      return "folder|" + item.path;
+    case ItemKind::Shortcut:
+      return "shortcut|" + item.path + "|" + item.target;
+  }
+  return {};
+}
+
+std::optional<InstalledItem> ParseItem(std::string_view line) {
+  const std::vector<std::string_view> fields = Fields(line);
+  for (const auto& kind : kKinds) {
+    if (fields.front() != kind.word) continue;
+    if (fields.size() != kind.fields + 1) return std::nullopt;
+    InstalledItem item;
+    item.kind = kind.kind;
+    item.path = fields[1];
+    if (!IsFullPath(item.path)) return std::nullopt;
+    if (kind.kind == ItemKind::File) {
+      const std::string_view size = fields[2];
+      const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), item.size);
+      if (size.empty() || error != std::errc() || end != size.data() + size.size()) return std::nullopt;
+      if (!IsDigest(fields[3])) return std::nullopt;
+      item.sha256 = fields[3];
+    } else if (kind.kind == ItemKind::Shortcut) {
+      item.target = fields[2];
+      if (!IsFullPath(item.target)) return std::nullopt;
+    }
+    return item;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> FormatRecord(const std::vector<InstalledItem>& items) {
+  std::vector<std::string> lines;
+  for (const InstalledItem& item : items) lines.push_back(FormatItem(item));
+  return lines;
+}
+
+std::vector<InstalledItem> ParseRecord(const std::vector<std::string>& lines) {
+  std::vector<InstalledItem> items;
+  for (const std::string& line : lines)
+    if (auto item = ParseItem(line)) items.push_back(std::move(*item));
+  return items;
+}
+
+bool SamePath(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+std::vector<InstalledItem> MergeRecords(const std::vector<InstalledItem>& earlier,
+                                        const std::vector<InstalledItem>& later) {
+  std::vector<InstalledItem> merged;
+  const auto in = [](const std::vector<InstalledItem>& items, const InstalledItem& item) {
+    return std::any_of(items.begin(), items.end(), [&](const InstalledItem& other) {
+      return other.kind == item.kind && SamePath(other.path, item.path);
+    });
+  };
+  for (const InstalledItem& item : earlier)
+    if (!in(later, item) && !in(merged, item)) merged.push_back(item);
+  for (const InstalledItem& item : later)
+    if (!in(merged, item)) merged.push_back(item);
+  return merged;
+}
+
+std::uint32_t EstimatedSizeKiB(std::uint64_t bytes) {
+  const std::uint64_t kib = bytes / 1024 + (bytes % 1024 != 0);
+  return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kib);
+}
+
+std::vector<EntryValue> UninstallEntryValues(const EntryFacts& facts) {
+  const auto text = [](std::string name, std::string value) {
+    return EntryValue{.name = std::move(name), .type = EntryValue::Type::Text, .text = std::move(value)};
+  };
+  const auto number = [](std::string name, std::uint32_t value) {
+    return EntryValue{.name = std::move(name), .type = EntryValue::Type::Number, .number = value};
+  };
+  const std::string uninstaller = "\"" + facts.viewerFolder + kUninstallerExecutable + "\"";
+  return {
+      text("DisplayName", std::string(kProductName) + " " + facts.version),
+      text("DisplayVersion", facts.version),
+      text("Publisher", kPublisher),
+      text("InstallLocation", facts.viewerFolder),
+      text("DisplayIcon", facts.viewerFolder + kViewerExecutable + ",0"),
+      number("EstimatedSize", EstimatedSizeKiB(facts.bytes)),
+      number("NoModify", 1),
+      number("NoRepair", 1),
+      text("UninstallString", uninstaller),
+      text("QuietUninstallString", uninstaller + " " + kSilentSwitch),
+      {.name = kRecordValue, .type = EntryValue::Type::TextList, .list = FormatRecord(facts.items)},
+  };
+}
+
+}  // namespace tarni::installer

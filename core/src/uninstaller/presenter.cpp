@@ -1,0 +1,160 @@
+// The uninstaller's flow.
+#include "tarni/uninstaller/presenter.h"
+
+#include <charconv>
+
+#include "tarni/installer/deployment.h"
+#include "tarni/installer/package_run.h"
+
+namespace tarni::uninstaller {
+
+using installer::InstalledItem;
+using installer::ItemKind;
+using installer::SamePath;
+
+std::string ViewerRunningMessage(const std::vector<std::string>& paths) {
+  std::string text = "Программа TarniGPS открыта:\n";
+  for (const std::string& path : paths) text += path + "\n";
+  text += paths.size() > 1 ? "Закройте их и повторите попытку." : "Закройте её и повторите попытку.";
+  return text;
+}
+
+std::string RemovedKeepingMessage(const std::vector<std::string>& kept) {
+  std::string text = std::string(kRemovedText) + "\nЭти файлы изменены после установки, они оставлены на месте:";
+  for (const std::string& path : kept) text += "\n" + path;
+  return text;
+}
+
+std::string NotRemovedMessage(const std::vector<Failure>& failures) {
+  std::string text;
+  for (const Failure& failure : failures) {
+    text += "Не удалось удалить файл \"" + failure.path + "\".";
+    if (!failure.reason.empty()) text += " " + failure.reason;
+    text += "\n";
+  }
+  return text +
+         "Программа TarniGPS удалена не полностью. Закройте программы, которые могут использовать эти файлы, "
+         "и запустите удаление ещё раз.";
+}
+
+std::string EntryNotRemovedMessage(const std::string& reason) {
+  std::string text = "Не удалось удалить программу TarniGPS из списка установленных программ.";
+  if (!reason.empty()) text += " " + reason;
+  return text;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool andFolder = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "/S" || argument == "/s") {
+      line.silent = true;
+    } else if (argument == kAndFolderSwitch) {
+      andFolder = true;
+    } else if (argument == kFinishSwitch && i + 2 < arguments.size()) {
+      const std::string& handle = arguments[i + 1];
+      CommandLine::Finish finish;
+      const auto [end, error] = std::from_chars(handle.data(), handle.data() + handle.size(), finish.waitFor);
+      finish.original = arguments[i + 2];
+      i += 2;
+      if (error == std::errc() && end == handle.data() + handle.size() && finish.waitFor != 0 &&
+          !finish.original.empty())
+        line.finish = std::move(finish);
+    }
+  }
+  if (line.finish) line.finish->andFolder = andFolder;
+  return line;
+}
+
+UninstallPresenter::UninstallPresenter(UninstallView& view, UninstallPlatform& platform, bool silent)
+    : view_(view), platform_(platform), silent_(silent) {}
+
+bool UninstallPresenter::ViewersClosed(const std::vector<InstalledItem>& items) {
+  for (;;) {
+    std::vector<std::string> running;
+    for (const std::string& program : platform_.RunningPrograms())
+      for (const InstalledItem& item : items)
+        if (item.kind == ItemKind::File && SamePath(installer::FileNamePart(item.path), installer::kViewerExecutable) &&
+            SamePath(program, item.path)) {
+          running.push_back(item.path);
+          break;
+        }
+    if (running.empty()) return true;
+    if (silent_ || !view_.AskRetry(ViewerRunningMessage(running))) return false;
+  }
+}
+
+int UninstallPresenter::Run() {
+  const std::optional<std::vector<std::string>> record = platform_.ReadRecord();
+  if (!record) {
+    if (!silent_) view_.ShowMessage(kNotInstalledText, MessageIcon::Information);
+    return kNotInstalled;
+  }
+  if (!silent_ && !view_.AskYesNo(kConfirmText)) return kDeclined;
+  const std::vector<InstalledItem> items = installer::ParseRecord(*record);
+  if (!ViewersClosed(items)) return silent_ ? kViewerRunning : kDeclined;
+
+  const std::string own = platform_.OwnPath();
+  bool ownRecorded = false, ownFolderRecorded = false;
+  std::vector<std::string> kept;
+  std::vector<Failure> failures;
+  const auto remove = [&](const std::string& path) {
+    if (auto error = platform_.RemoveFile(path)) failures.push_back({path, std::move(*error)});
+  };
+
+  // Files first, then the shortcut, then the folders they leave empty.
+  for (const InstalledItem& item : items) {
+    if (item.kind != ItemKind::File && item.kind != ItemKind::Rewritten) continue;
+    if (SamePath(item.path, own)) {
+      ownRecorded = true;  // goes last, once the program has ended
+      continue;
+    }
+    const FileState state = platform_.Examine(item.path);
+    switch (state.kind) {
+      case FileState::Kind::Missing:
+        break;
+      case FileState::Kind::Unreadable:
+        failures.push_back({item.path, state.error});
+        break;
+      case FileState::Kind::Present:
+        if (item.kind == ItemKind::File && (state.size != item.size || state.sha256 != item.sha256))
+          kept.push_back(item.path);
+        else
+          remove(item.path);
+        break;
+    }
+  }
+  for (const InstalledItem& item : items) {
+    if (item.kind != ItemKind::Shortcut) continue;
+    const std::optional<std::string> target = platform_.ShortcutTarget(item.path);
+    // Pointed elsewhere since, it is the user's own.
+    if (target && SamePath(*target, item.target)) remove(item.path);
+  }
+  const std::string ownFolder = installer::FolderPart(own);
+  for (const InstalledItem& item : items) {
+    if (item.kind != ItemKind::Folder) continue;
+    if (ownRecorded && SamePath(item.path, ownFolder))
+      ownFolderRecorded = true;  // not empty while the uninstaller runs from it
+    else
+      platform_.RemoveFolderIfEmpty(item.path);
+  }
+
+  // Whatever could not be removed keeps the entry, and the uninstaller with
+  // it, so that the user can try again.
+  if (!failures.empty()) {
+    if (!silent_) view_.ShowMessage(NotRemovedMessage(failures), MessageIcon::Error);
+    return kNotAllRemoved;
+  }
+  if (const std::optional<std::string> error = platform_.RemoveEntry()) {
+    if (!silent_) view_.ShowMessage(EntryNotRemovedMessage(*error), MessageIcon::Error);
+    return kNotAllRemoved;
+  }
+  if (ownRecorded) platform_.RemoveSelfAfterExit(ownFolderRecorded);
+  if (!silent_)
+    view_.ShowMessage(kept.empty() ? std::string(kRemovedText) : RemovedKeepingMessage(kept),
+                      kept.empty() ? MessageIcon::Information : MessageIcon::Warning);
+  return kRemoved;
+}
+
+}  // namespace tarni::uninstaller

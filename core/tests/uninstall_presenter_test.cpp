@@ -1,0 +1,347 @@
+// The uninstaller's flow against a recording window and machine: what it
+// asks, what it removes in which order, what it keeps and says, and when the
+// entry and the uninstaller go.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tarni/sha256.h"
+#include "tarni/uninstaller/presenter.h"
+
+using namespace tarni::uninstaller;
+using tarni::installer::FormatItem;
+using tarni::installer::InstalledItem;
+using tarni::installer::ItemKind;
+
+namespace {
+
+const std::string kPlugins = "C:\\Program Files\\2GIS\\Plugins\\";
+const std::string kViewer = kPlugins + "Tarni Ostrel\\";
+const std::string kOwn = kViewer + "Uninstall.exe";
+const std::string kLink = "C:\\Users\\Оля\\Desktop\\TarniGPS.lnk";
+
+InstalledItem FileItem(const std::string& path, const std::string& content) {
+  return {.kind = ItemKind::File, .path = path, .size = content.size(), .sha256 = tarni::Sha256Hex(content)};
+}
+
+// Window and machine in one, with a file system of path -> content.
+class Fake : public UninstallView, public UninstallPlatform {
+ public:
+  std::vector<std::string> log;
+  std::map<std::string, std::string> files;
+  std::map<std::string, std::string> links;  // path -> target
+  std::set<std::string> unremovable, unreadable;
+  std::vector<std::vector<std::string>> running;  // answered in turn; the last one stays
+  std::optional<std::vector<std::string>> record;
+  bool entryRemovable = true;
+  std::vector<bool> answers;  // for the questions, in turn; then false
+
+  // The deployment as it left the machine.
+  Fake() {
+    std::vector<InstalledItem> items;
+    const auto put = [&](const std::string& path, const std::string& content, ItemKind kind = ItemKind::File) {
+      files[path] = content;
+      items.push_back(kind == ItemKind::File ? FileItem(path, content) : InstalledItem{.kind = kind, .path = path});
+    };
+    put(kPlugins + "Markolin.dgxpi", "[Plugin]");
+    items.push_back({.kind = ItemKind::Folder, .path = kViewer});
+    put(kViewer + "Tarni.bin", "16 bytes of data", ItemKind::Rewritten);
+    put(kViewer + "Markolin.dll", "MZ plug-in");
+    put(kViewer + "Lokamir.exe", "MZ viewer");
+    put(kViewer + "point_f.png", "PNG");
+    put(kOwn, "MZ uninstaller");
+    links[kLink] = kViewer + "Lokamir.exe";
+    items.push_back({.kind = ItemKind::Shortcut, .path = kLink, .target = kViewer + "Lokamir.exe"});
+    record.emplace();
+    for (const InstalledItem& item : items) record->push_back(FormatItem(item));
+  }
+
+  bool AskYesNo(const std::string& text) override { return Answer("ask: " + text); }
+  bool AskRetry(const std::string& text) override { return Answer("retry? " + text); }
+  void ShowMessage(const std::string& text, MessageIcon icon) override {
+    log.push_back((icon == MessageIcon::Error ? "error: " : icon == MessageIcon::Warning ? "warning: " : "info: ") +
+                  text);
+  }
+
+  std::string OwnPath() const override { return kOwn; }
+  std::optional<std::vector<std::string>> ReadRecord() override { return record; }
+  std::vector<std::string> RunningPrograms() override {
+    if (running.empty()) return {"C:\\Windows\\explorer.exe"};
+    std::vector<std::string> now = running.front();
+    if (running.size() > 1) running.erase(running.begin());
+    return now;
+  }
+  FileState Examine(const std::string& path) override {
+    if (unreadable.count(path)) return {.kind = FileState::Kind::Unreadable, .error = "Нарушение совместного доступа."};
+    const auto file = files.find(path);
+    if (file == files.end()) return {};
+    return {.kind = FileState::Kind::Present, .size = file->second.size(), .sha256 = tarni::Sha256Hex(file->second)};
+  }
+  std::optional<std::string> RemoveFile(const std::string& path) override {
+    if (unremovable.count(path)) {
+      log.push_back("not removed " + path);
+      return "Отказано в доступе.";
+    }
+    log.push_back("remove " + path);
+    files.erase(path);
+    links.erase(path);
+    return std::nullopt;
+  }
+  std::optional<std::string> ShortcutTarget(const std::string& path) override {
+    const auto link = links.find(path);
+    return link == links.end() ? std::nullopt : std::optional<std::string>(link->second);
+  }
+  void RemoveFolderIfEmpty(const std::string& path) override { log.push_back("folder " + path); }
+  std::optional<std::string> RemoveEntry() override {
+    log.push_back("remove entry");
+    return entryRemovable ? std::nullopt : std::optional<std::string>("Отказано в доступе.");
+  }
+  void RemoveSelfAfterExit(bool andFolder) override { log.push_back(andFolder ? "self and folder" : "self"); }
+
+ private:
+  bool Answer(const std::string& question) {
+    log.push_back(question);
+    if (answers.empty()) return false;
+    const bool answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+};
+
+using Log = std::vector<std::string>;
+
+const std::string kAsk = std::string("ask: ") + kConfirmText;
+
+// The removal of a whole deployment, in order.
+Log Removal() {
+  return {"remove " + kPlugins + "Markolin.dgxpi",
+          "remove " + kViewer + "Tarni.bin",
+          "remove " + kViewer + "Markolin.dll",
+          "remove " + kViewer + "Lokamir.exe",
+          "remove " + kViewer + "point_f.png",
+          "remove " + kLink,
+          "remove entry",
+          "self and folder"};
+}
+
+Log Concat(Log a, const Log& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(UninstallerFlow, AsksOnceThenRemovesTheFilesTheShortcutTheEntryAndItselfLast) {
+  Fake fake;
+  fake.answers = {true};
+  UninstallPresenter presenter(fake, fake, false);
+  EXPECT_EQ(presenter.Run(), kRemoved);
+  EXPECT_EQ(fake.log, Concat(Concat({kAsk}, Removal()), {std::string("info: ") + kRemovedText}));
+  EXPECT_EQ(fake.files, (std::map<std::string, std::string>{{kOwn, "MZ uninstaller"}}));
+}
+
+TEST(UninstallerFlow, NoRemovesNothing) {
+  Fake fake;
+  fake.answers = {false};
+  UninstallPresenter presenter(fake, fake, false);
+  EXPECT_EQ(presenter.Run(), kDeclined);
+  EXPECT_EQ(fake.log, Log{kAsk});
+}
+
+TEST(UninstallerFlow, SilentAsksAndSaysNothing) {
+  Fake fake;
+  UninstallPresenter presenter(fake, fake, true);
+  EXPECT_EQ(presenter.Run(), kRemoved);
+  EXPECT_EQ(fake.log, Removal());
+}
+
+TEST(UninstallerFlow, WithoutAnEntryNothingIsRemoved) {
+  for (bool silent : {false, true}) {
+    Fake fake;
+    fake.record.reset();
+    fake.answers = {true};
+    UninstallPresenter presenter(fake, fake, silent);
+    EXPECT_EQ(presenter.Run(), kNotInstalled);
+    EXPECT_EQ(fake.log, silent ? Log{} : Log{std::string("info: ") + kNotInstalledText});
+  }
+}
+
+TEST(UninstallerFlow, ChangedFilesAreKeptAndNamedWhileTheHandoffFileGoesWhateverItHolds) {
+  Fake fake;
+  fake.answers = {true};
+  fake.files[kViewer + "Lokamir.exe"] = "MZ viewer, patched";      // another size
+  fake.files[kViewer + "point_f.png"] = "GNP";                     // same size, other content
+  fake.files[kViewer + "Tarni.bin"] = "the viewer's 16b";          // rewritten by the viewer
+  fake.files.erase(kViewer + "Markolin.dll");                      // removed by the user: nothing to do
+  UninstallPresenter presenter(fake, fake, false);
+  EXPECT_EQ(presenter.Run(), kRemoved);
+  EXPECT_EQ(fake.log, (Log{kAsk, "remove " + kPlugins + "Markolin.dgxpi", "remove " + kViewer + "Tarni.bin",
+                           "remove " + kLink, "remove entry", "self and folder",
+                           "warning: Программа TarniGPS удалена.\n"
+                           "Эти файлы изменены после установки, они оставлены на месте:\n" +
+                               kViewer + "Lokamir.exe\n" + kViewer + "point_f.png"}));
+  EXPECT_EQ(fake.files.at(kViewer + "Lokamir.exe"), "MZ viewer, patched");
+}
+
+TEST(UninstallerFlow, ShortcutIsRemovedOnlyWhilePointingAtTheViewer) {
+  const struct {
+    std::optional<std::string> target;
+    bool removed;
+  } rows[] = {
+      {kViewer + "Lokamir.exe", true},
+      {"c:\\program files\\2gis\\plugins\\tarni ostrel\\LOKAMIR.EXE", true},
+      {"C:\\Program Files\\Other\\Other.exe", false},
+      {std::nullopt, false},  // gone already, or no link
+  };
+  for (const auto& row : rows) {
+    Fake fake;
+    fake.links.clear();
+    if (row.target) fake.links[kLink] = *row.target;
+    UninstallPresenter presenter(fake, fake, true);
+    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "remove " + kLink), row.removed ? 1 : 0)
+        << row.target.value_or("(none)");
+  }
+}
+
+TEST(UninstallerFlow, RunningViewerIsNamedUntilClosedAndNeverEnded) {
+  const std::string question = "retry? Программа TarniGPS открыта:\n" + kViewer +
+                               "Lokamir.exe\nЗакройте её и повторите попытку.";
+  const std::vector<std::string> viewer = {"C:\\Windows\\explorer.exe", "C:\\PROGRAM FILES\\2GIS\\Plugins\\Tarni "
+                                           "Ostrel\\Lokamir.exe"};
+  {
+    // Retry while it still runs asks again; once it is closed, the removal goes on.
+    Fake fake;
+    fake.answers = {true, true, true};
+    fake.running = {viewer, viewer, {}};
+    UninstallPresenter presenter(fake, fake, false);
+    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(fake.log, Concat(Concat({kAsk, question, question}, Removal()), {std::string("info: ") + kRemovedText}));
+  }
+  {
+    // Cancel: nothing removed, the entry stays.
+    Fake fake;
+    fake.answers = {true, false};
+    fake.running = {viewer};
+    UninstallPresenter presenter(fake, fake, false);
+    EXPECT_EQ(presenter.Run(), kDeclined);
+    EXPECT_EQ(fake.log, (Log{kAsk, question}));
+  }
+  {
+    // Silent: nothing asked, nothing removed.
+    Fake fake;
+    fake.running = {viewer};
+    UninstallPresenter presenter(fake, fake, true);
+    EXPECT_EQ(presenter.Run(), kViewerRunning);
+    EXPECT_EQ(fake.log, Log{});
+  }
+  EXPECT_EQ(ViewerRunningMessage({"C:\\a\\Lokamir.exe", "D:\\b\\Lokamir.exe"}),
+            "Программа TarniGPS открыта:\nC:\\a\\Lokamir.exe\nD:\\b\\Lokamir.exe\nЗакройте их и повторите попытку.");
+}
+
+TEST(UninstallerFlow, FileThatCannotBeRemovedKeepsTheEntryAndTheUninstaller) {
+  Fake fake;
+  fake.answers = {true};
+  fake.unremovable = {kViewer + "Markolin.dll"};
+  fake.unreadable = {kViewer + "point_f.png"};
+  UninstallPresenter presenter(fake, fake, false);
+  EXPECT_EQ(presenter.Run(), kNotAllRemoved);
+  // The rest goes; what stays is named with the reason, and the user is
+  // told to try again.
+  EXPECT_EQ(fake.log,
+            (Log{kAsk, "remove " + kPlugins + "Markolin.dgxpi", "remove " + kViewer + "Tarni.bin",
+                 "not removed " + kViewer + "Markolin.dll", "remove " + kViewer + "Lokamir.exe", "remove " + kLink,
+                 "error: Не удалось удалить файл \"" + kViewer + "Markolin.dll\". Отказано в доступе.\n"
+                 "Не удалось удалить файл \"" + kViewer + "point_f.png\". Нарушение совместного доступа.\n"
+                 "Программа TarniGPS удалена не полностью. Закройте программы, которые могут использовать эти "
+                 "файлы, и запустите удаление ещё раз."}));
+  EXPECT_TRUE(fake.files.count(kOwn));
+
+  // The second try removes what is left.
+  fake.unremovable.clear();
+  fake.unreadable.clear();
+  fake.log.clear();
+  fake.answers = {true};
+  EXPECT_EQ(presenter.Run(), kRemoved);
+  EXPECT_EQ(fake.log, (Log{kAsk, "remove " + kViewer + "Markolin.dll", "remove " + kViewer + "point_f.png",
+                           "remove entry", "self and folder", std::string("info: ") + kRemovedText}));
+}
+
+TEST(UninstallerFlow, EntryThatCannotBeRemovedKeepsTheUninstaller) {
+  Fake fake;
+  fake.entryRemovable = false;
+  fake.answers = {true};
+  UninstallPresenter presenter(fake, fake, false);
+  EXPECT_EQ(presenter.Run(), kNotAllRemoved);
+  Log expected = Concat({kAsk}, Removal());
+  expected.back() = "error: Не удалось удалить программу TarniGPS из списка установленных программ. "
+                    "Отказано в доступе.";
+  EXPECT_EQ(fake.log, expected);
+}
+
+TEST(UninstallerFlow, ItselfGoesOnlyWhenRecordedAndItsFolderOnlyWhenThatIsToo) {
+  {
+    // Run from a copy elsewhere: the recorded uninstaller is a file like
+    // the others, the copy stays.
+    class Elsewhere : public Fake {
+      std::string OwnPath() const override { return "C:\\Users\\Оля\\Downloads\\Uninstall.exe"; }
+    };
+    Elsewhere elsewhere;
+    UninstallPresenter presenter(elsewhere, elsewhere, true);
+    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(elsewhere.log.back(), "remove entry");
+    EXPECT_NE(std::find(elsewhere.log.begin(), elsewhere.log.end(), "remove " + kOwn), elsewhere.log.end());
+    EXPECT_NE(std::find(elsewhere.log.begin(), elsewhere.log.end(), "folder " + kViewer), elsewhere.log.end());
+  }
+  {
+    // Its folder not recorded: the uninstaller goes, the folder stays.
+    Fake fake;
+    std::vector<std::string> record;
+    for (const std::string& line : *fake.record)
+      if (line.rfind("folder|", 0) != 0) record.push_back(line);
+    fake.record = record;
+    UninstallPresenter presenter(fake, fake, true);
+    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(fake.log.back(), "self");
+  }
+}
+
+TEST(UninstallerCommandLine, SilentSwitchAndTheSecondStage) {
+  constexpr std::uintptr_t kWidest = std::numeric_limits<std::uintptr_t>::max();
+  const struct {
+    std::vector<std::string> arguments;
+    bool silent;
+    std::optional<std::uintptr_t> waitFor;
+    std::string original;
+    bool andFolder = false;
+  } rows[] = {
+      {{}, false, std::nullopt, ""},
+      {{"/S"}, true, std::nullopt, ""},
+      {{"/s"}, true, std::nullopt, ""},
+      {{"/silent", "-S", "S", "/and-folder"}, false, std::nullopt, ""},
+      {{"/finish-removal", "1234", "C:\\P\\Uninstall.exe"}, false, 1234, "C:\\P\\Uninstall.exe"},
+      {{"/finish-removal", std::to_string(kWidest), "C:\\Папка\\Uninstall.exe", "/and-folder"},
+       false, kWidest, "C:\\Папка\\Uninstall.exe", true},
+      {{"/finish-removal", "0", "C:\\P\\Uninstall.exe"}, false, std::nullopt, ""},
+      {{"/finish-removal", "12a", "C:\\P\\Uninstall.exe"}, false, std::nullopt, ""},
+      {{"/finish-removal", "", "C:\\P\\Uninstall.exe"}, false, std::nullopt, ""},
+      {{"/finish-removal", "12", ""}, false, std::nullopt, ""},
+      {{"/finish-removal", "12"}, false, std::nullopt, ""},
+  };
+  for (const auto& row : rows) {
+    const CommandLine line = ParseCommandLine(row.arguments);
+    SCOPED_TRACE(row.arguments.empty() ? "(none)" : row.arguments[0]);
+    EXPECT_EQ(line.silent, row.silent);
+    ASSERT_EQ(line.finish.has_value(), row.waitFor.has_value());
+    if (line.finish) {
+      EXPECT_EQ(line.finish->waitFor, *row.waitFor);
+      EXPECT_EQ(line.finish->original, row.original);
+      EXPECT_EQ(line.finish->andFolder, row.andFolder);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// The entry in Windows' list of programs that the viewer deployment
+// registers, and the uninstaller that the entry's command runs: what it
+// asks, what it removes and keeps, a running viewer, a file that cannot be
+// removed, the silent switch and the uninstaller's removal of itself.
+#include "installer_fixture.h"
+
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <deque>
+
+#include "file_tree.h"
+#include "tarni/sha256.h"
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
+
+namespace tarni::test {
+namespace {
+
+using namespace std::chrono_literals;
+using tarni::win::Narrow;
+using tarni::win::SystemErrorText;
+using tarni::win::UniqueHandle;
+using tarni::win::UniqueKey;
+using tarni::win::Widen;
+namespace ui = tarni::uidriver;
+
+constexpr wchar_t kDeployed[] = L"Программа GPS навигации установлена";
+constexpr wchar_t kCaption[] = L"Удаление программы TarniGPS";
+constexpr wchar_t kConfirm[] = L"Удалить программу TarniGPS?";
+constexpr wchar_t kRemoved[] = L"Программа TarniGPS удалена.";
+constexpr wchar_t kVersion[] = L"" TARNI_PROJECT_VERSION;
+constexpr const wchar_t* kCopied[] = {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png", L"Uninstall.exe"};
+
+// The viewer's window contract (viewer/control_ids.h).
+constexpr wchar_t kViewerClass[] = L"TfMain";
+constexpr int kViewerClose = 117;
+
+// A value of the entry in the given view, as text (numbers in decimal);
+// nothing when the key or value is missing.
+std::optional<std::wstring> EntryValue(const wchar_t* name, REGSAM view = KEY_WOW64_64KEY) {
+  UniqueKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_QUERY_VALUE | view, key.put()) != ERROR_SUCCESS)
+    return std::nullopt;
+  DWORD type = 0;
+  BYTE data[8192] = {};
+  DWORD size = sizeof data - sizeof(wchar_t);
+  if (RegQueryValueExW(key.get(), name, nullptr, &type, data, &size) != ERROR_SUCCESS) return std::nullopt;
+  if (type == REG_DWORD) return std::to_wstring(*reinterpret_cast<const DWORD*>(data));
+  if (type == REG_SZ) return std::wstring(reinterpret_cast<const wchar_t*>(data));
+  return L"(type " + std::to_wstring(type) + L")";
+}
+
+bool EntryExists(REGSAM view = KEY_WOW64_64KEY) {
+  UniqueKey key;
+  return RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_QUERY_VALUE | view, key.put()) == ERROR_SUCCESS;
+}
+
+// The executables of the running processes whose path begins with `folder`.
+std::vector<std::wstring> ProcessesUnder(const std::wstring& folder) {
+  std::vector<std::wstring> found;
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+    wchar_t path[MAX_PATH * 4];
+    DWORD size = static_cast<DWORD>(std::size(path));
+    if (process && QueryFullProcessImageNameW(process.get(), 0, path, &size) &&
+        _wcsnicmp(path, folder.c_str(), folder.size()) == 0)
+      found.emplace_back(path, size);
+  }
+  return found;
+}
+
+// Ends the processes running the stand-in `program`.
+void EndProcessesOf(const std::wstring& program) {
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = snapshot && Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    const UniqueHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    wchar_t path[MAX_PATH * 4];
+    DWORD size = static_cast<DWORD>(std::size(path));
+    if (process && QueryFullProcessImageNameW(process.get(), 0, path, &size) && _wcsicmp(path, program.c_str()) == 0) {
+      TerminateProcess(process.get(), 1);
+      WaitForSingleObject(process.get(), 5000);
+    }
+  }
+}
+
+// Windows' list of files to remove at the next restart: pairs of an NT path
+// and an empty destination, each ended by a null.
+constexpr wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+std::vector<std::wstring> PendingRemovals() {
+  std::vector<std::wstring> strings;
+  UniqueKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+    return strings;
+  DWORD size = 0;
+  if (RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+    return strings;
+  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+  RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()),
+                   &size);
+  data.resize(size / sizeof(wchar_t));
+  for (std::size_t at = 0; at < data.size();) {
+    const std::size_t end = data.find(L'\0', at);
+    strings.push_back(data.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at));
+    if (end == std::wstring::npos) break;
+    at = end + 1;
+  }
+  return strings;
+}
+
+bool RemovalPending(const std::wstring& path) {
+  const std::vector<std::wstring> strings = PendingRemovals();
+  for (std::size_t i = 0; i + 1 < strings.size(); i += 2)
+    if (_wcsicmp(strings[i].c_str(), (L"\\??\\" + path).c_str()) == 0 && strings[i + 1].empty()) return true;
+  return false;
+}
+
+// Takes the test's own paths off that list, leaving everyone else's.
+void ForgetPendingRemovalsUnder(const std::wstring& folder) {
+  const std::vector<std::wstring> strings = PendingRemovals();
+  std::wstring kept;
+  bool changed = false;
+  for (std::size_t i = 0; i + 1 < strings.size(); i += 2) {
+    if (_wcsnicmp(strings[i].c_str(), (L"\\??\\" + folder).c_str(), folder.size() + 4) == 0) {
+      changed = true;
+      continue;
+    }
+    kept += strings[i] + L'\0' + strings[i + 1] + L'\0';
+  }
+  if (!changed) return;
+  UniqueKey key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, key.put()) != ERROR_SUCCESS) return;
+  if (kept.empty()) {
+    RegDeleteValueW(key.get(), L"PendingFileRenameOperations");
+    return;
+  }
+  kept += L'\0';
+  RegSetValueExW(key.get(), L"PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                 static_cast<DWORD>(kept.size() * sizeof(wchar_t)));
+}
+
+// The program and arguments of a command line "\"program\" arguments".
+std::pair<std::wstring, std::wstring> SplitCommand(const std::wstring& command) {
+  if (command.size() < 2 || command[0] != L'"') return {};
+  const std::size_t close = command.find(L'"', 1);
+  if (close == std::wstring::npos) return {};
+  std::wstring arguments = command.substr(close + 1);
+  if (!arguments.empty() && arguments[0] == L' ') arguments.erase(0, 1);
+  return {command.substr(1, close - 1), arguments};
+}
+
+class UninstallTest : public InstallerTest {
+ protected:
+  void SetUp() override {
+    InstallerTest::SetUp();
+    if (HasFatalFailure()) return;
+    desktop_ = scratch() + L"Desktop\\";
+    MakeFolders(desktop_);
+    redirect_.emplace(desktop_.substr(0, desktop_.size() - 1));
+    const std::wstring exe = RegisterFakeShell();
+    shell_ = exe;
+    plugins_ = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Plugins\\";
+    viewer_ = plugins_ + L"Tarni Ostrel\\";
+  }
+  void TearDown() override {
+    for (ui::Process& process : uninstallers_) process.Kill();
+    // The uninstaller's second stage runs from the test's TEMP.
+    WaitUntil([&] { return ProcessesUnder(temp()).empty(); }, 20s);
+    ForgetPendingRemovalsUnder(scratch());
+    InstallerTest::TearDown();
+    redirect_.reset();
+  }
+
+  std::wstring Link() const { return desktop_ + L"TarniGPS.lnk"; }
+  std::wstring Own() const { return viewer_ + L"Uninstall.exe"; }
+
+  // The deployment button, as the user clicks it.
+  void Deploy() {
+    if (!app_.Running()) StartInstaller();
+    app_.Click(kSetupGPS);
+    ExpectMessage(kDeployed);
+  }
+
+  // Runs the entry's command (UninstallString, or with `quiet`
+  // QuietUninstallString) as the list of programs does, with the test's
+  // TEMP.
+  ui::Process& RunEntryCommand(bool quiet = false) {
+    const auto command = EntryValue(quiet ? L"QuietUninstallString" : L"UninstallString");
+    EXPECT_TRUE(command) << "no uninstall command in the entry";
+    const auto [program, arguments] = SplitCommand(command.value_or(L""));
+    return Run(program, arguments);
+  }
+  ui::Process& Run(const std::wstring& program, const std::wstring& arguments) {
+    ui::LaunchOptions options;
+    options.arguments = arguments;
+    options.workingFolder = scratch();
+    options.environment = {{L"TEMP", temp().substr(0, temp().size() - 1)},
+                           {L"TMP", temp().substr(0, temp().size() - 1)}};
+    uninstallers_.push_back(ui::Launch(program, options));
+    EXPECT_TRUE(uninstallers_.back()) << "could not start " << Narrow(program) << ": " << ui::LastLaunchError();
+    return uninstallers_.back();
+  }
+
+  // Expects a box of the uninstaller with `text`, and presses the button
+  // `id` (IDYES, IDRETRY, IDOK, ...).
+  void Answer(ui::Process& process, const std::wstring& text, int id, ui::Icon icon) {
+    const ui::MessageBoxInfo box = ui::WaitForMessageBox(process.id(), 20000);
+    ASSERT_TRUE(box) << "no message box; expected: " << Narrow(text);
+    EXPECT_EQ(Narrow(text), Narrow(box.text));
+    EXPECT_EQ(Narrow(kCaption), Narrow(box.caption));
+    // Read by colour: a question is as blue as information.
+    EXPECT_EQ(icon == ui::Icon::kQuestion ? ui::Icon::kInformation : icon, box.icon);
+    const HWND button = GetDlgItem(box.window, id);
+    ASSERT_NE(nullptr, button) << "the box has no button " << id;
+    ui::PushButton(button);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box.window); }, 10s));
+  }
+
+  void ExpectAllOursGone() {
+    EXPECT_FALSE(FileExists(plugins_ + L"Markolin.dgxpi"));
+    for (const wchar_t* name : kCopied) EXPECT_FALSE(FileExists(viewer_ + name)) << Narrow(name);
+    EXPECT_FALSE(FileExists(Link()));
+    EXPECT_FALSE(EntryExists());
+  }
+  void ExpectAllOursThere() {
+    EXPECT_TRUE(FileExists(plugins_ + L"Markolin.dgxpi"));
+    for (const wchar_t* name : kCopied) EXPECT_TRUE(FileExists(viewer_ + name)) << Narrow(name);
+    EXPECT_TRUE(FileExists(Link()));
+    EXPECT_TRUE(EntryExists());
+  }
+
+  std::wstring desktop_, shell_, plugins_, viewer_;
+  std::optional<DesktopRedirect> redirect_;
+  std::deque<ui::Process> uninstallers_;  // references to them stay valid
+};
+
+TEST_F(UninstallTest, DeploymentRegistersOneEntryInTheProgramsOwnView) {
+  Deploy();
+  Deploy();  // a second deployment updates the same entry
+  const std::wstring quoted = L"\"" + viewer_ + L"Uninstall.exe\"";
+  const struct {
+    const wchar_t* name;
+    std::wstring value;
+  } values[] = {
+      {L"DisplayName", std::wstring(L"TarniGPS ") + kVersion},
+      {L"DisplayVersion", kVersion},
+      {L"Publisher", L"TarniGPS"},
+      {L"InstallLocation", viewer_},
+      {L"DisplayIcon", viewer_ + L"Lokamir.exe,0"},
+      {L"NoModify", L"1"},
+      {L"NoRepair", L"1"},
+      {L"UninstallString", quoted},
+      {L"QuietUninstallString", quoted + L" /S"},
+  };
+  for (const auto& v : values) EXPECT_EQ(Narrow(v.value), Narrow(EntryValue(v.name).value_or(L"(none)"))) << Narrow(v.name);
+  std::uint64_t bytes = ReadWholeFile(plugins_ + L"Markolin.dgxpi").size();
+  for (const wchar_t* name : kCopied) bytes += ReadWholeFile(viewer_ + name).size();
+  EXPECT_EQ(std::to_wstring((bytes + 1023) / 1024), EntryValue(L"EstimatedSize").value_or(L"(none)"));
+  // The uninstaller beside the viewer is the medium's.
+  EXPECT_EQ(ReadWholeFile(sourceFolder() + L"Uninstall.exe"), ReadWholeFile(viewer_ + L"Uninstall.exe"));
+  // The x86_64 build registers in the 64-bit view only.
+  EXPECT_FALSE(EntryExists(KEY_WOW64_32KEY));
+
+  // The record: each item once, the files with what they hold.
+  UniqueKey key;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                                         key.put()));
+  wchar_t record[16384] = {};
+  DWORD size = sizeof record - 2 * sizeof(wchar_t);
+  DWORD type = 0;
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryValueExW(key.get(), L"TarniGPSItems", nullptr, &type, reinterpret_cast<BYTE*>(record), &size));
+  EXPECT_EQ(static_cast<DWORD>(REG_MULTI_SZ), type);
+  std::vector<std::string> lines;
+  for (const wchar_t* line = record; *line; line += wcslen(line) + 1) lines.push_back(Narrow(line));
+  const auto file = [&](const std::wstring& path) {
+    const std::string content = ReadWholeFile(path);
+    return "file|" + Narrow(path) + "|" + std::to_string(content.size()) + "|" + tarni::Sha256Hex(content);
+  };
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       file(plugins_ + L"Markolin.dgxpi"), "folder|" + Narrow(viewer_),
+                       "rewritten|" + Narrow(viewer_ + L"Tarni.bin"), file(viewer_ + L"Markolin.dll"),
+                       file(viewer_ + L"Lokamir.exe"), file(viewer_ + L"point_f.png"),
+                       file(viewer_ + L"Uninstall.exe"),
+                       "shortcut|" + Narrow(Link()) + "|" + Narrow(viewer_ + L"Lokamir.exe")}));
+}
+
+TEST_F(UninstallTest, EntryCommandAsksOnceRemovesOursAndItselfAndKeepsTheRest) {
+  Deploy();
+  app_.Close();
+  ASSERT_TRUE(app_.WaitExit(10s));
+  // Someone else's file beside the plug-in's descriptor.
+  ASSERT_TRUE(WriteWholeFile(plugins_ + L"Другой модуль.dgxpi", "someone else's"));
+
+  ui::Process& uninstaller = RunEntryCommand();
+  Answer(uninstaller, kConfirm, IDYES, ui::Icon::kQuestion);
+  Answer(uninstaller, kRemoved, IDOK, ui::Icon::kInformation);
+  EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
+
+  // The second stage removes the uninstaller and then its empty folder.
+  EXPECT_TRUE(WaitUntil([&] { return !FolderExists(viewer_); }, 20s)) << "the viewer folder stayed";
+  ExpectAllOursGone();
+  EXPECT_EQ("someone else's", ReadWholeFile(plugins_ + L"Другой модуль.dgxpi"));
+  EXPECT_TRUE(FileExists(shell_));
+  EXPECT_TRUE(FolderExists(plugins_));
+
+  // The copy that did it waits in the temporary files for the next restart.
+  ASSERT_TRUE(WaitUntil([&] { return ProcessesUnder(temp()).empty(); }, 20s));
+  const std::vector<std::wstring> copies = ItemsIn(temp(), L"TarniGPS-uninstall-*");
+  ASSERT_EQ(1u, copies.size());
+  EXPECT_TRUE(RemovalPending(copies[0] + L"\\Uninstall.exe"));
+  EXPECT_TRUE(RemovalPending(copies[0]));
+}
+
+TEST_F(UninstallTest, ChangedViewerIsKeptAndNamed) {
+  Deploy();
+  const std::wstring viewer = viewer_ + L"Lokamir.exe";
+  const std::string patched = ReadWholeFile(viewer) + "patched";
+  ASSERT_TRUE(WriteWholeFile(viewer, patched));
+
+  ui::Process& uninstaller = RunEntryCommand();
+  Answer(uninstaller, kConfirm, IDYES, ui::Icon::kQuestion);
+  Answer(uninstaller,
+         std::wstring(kRemoved) + L"\nЭти файлы изменены после установки, они оставлены на месте:\n" + viewer, IDOK,
+         ui::Icon::kWarning);
+  EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
+  EXPECT_TRUE(WaitUntil([&] { return !FileExists(Own()); }, 20s)) << "the uninstaller stayed";
+  EXPECT_EQ(patched, ReadWholeFile(viewer));
+  EXPECT_EQ(std::vector<std::wstring>{viewer}, ItemsIn(viewer_, L"*"));
+  EXPECT_FALSE(EntryExists());
+  EXPECT_FALSE(FileExists(Link()));
+}
+
+TEST_F(UninstallTest, RunningViewerIsNamedUntilTheUserClosesIt) {
+  if (LokamirExe().empty()) GTEST_SKIP() << "the viewer is not built";
+  Deploy();
+  const std::wstring path = viewer_ + L"Lokamir.exe";
+  ui::LaunchOptions fromShortcut;
+  fromShortcut.workingFolder = viewer_;
+  ui::Process viewer = ui::Launch(path, fromShortcut);
+  ASSERT_TRUE(viewer);
+  const HWND window = ui::WaitForWindow(viewer.id(), kViewerClass, L"", 30000);
+  ASSERT_NE(nullptr, window);
+  const std::wstring named =
+      L"Программа TarniGPS открыта:\n" + path + L"\nЗакройте её и повторите попытку.";
+
+  {
+    // Retry while it runs asks again; Cancel leaves everything.
+    ui::Process& uninstaller = RunEntryCommand();
+    Answer(uninstaller, kConfirm, IDYES, ui::Icon::kQuestion);
+    Answer(uninstaller, named, IDRETRY, ui::Icon::kWarning);
+    Answer(uninstaller, named, IDCANCEL, ui::Icon::kWarning);
+    EXPECT_EQ(1602u, uninstaller.WaitForExit(10000).value_or(~0u));
+    EXPECT_TRUE(viewer.Running()) << "the viewer was ended";
+    ExpectAllOursThere();
+  }
+  {
+    // Silent: nothing asked, nothing removed, the exit code says why.
+    ui::Process& uninstaller = RunEntryCommand(true);
+    EXPECT_TRUE(ui::NoMessageBoxFor(uninstaller.id(), 1000));
+    EXPECT_EQ(2u, uninstaller.WaitForExit(10000).value_or(~0u));
+    EXPECT_TRUE(viewer.Running()) << "the viewer was ended";
+    ExpectAllOursThere();
+  }
+  {
+    // Closed by the user while the question is up: Retry goes on.
+    ui::Process& uninstaller = RunEntryCommand();
+    Answer(uninstaller, kConfirm, IDYES, ui::Icon::kQuestion);
+    ASSERT_TRUE(ui::WaitForMessageBox(uninstaller.id(), 20000));
+    ui::PushButton(ui::Control(window, kViewerClose));
+    EXPECT_EQ(0u, viewer.WaitForExit(10000).value_or(~0u)) << "the viewer did not end by its own close";
+    // The stand-in shell that COM started for the viewer: Wine starts a
+    // local server in its client's working folder (Windows, in the system
+    // folder), which holds that folder while it runs.
+    EndProcessesOf(shell_);
+    Answer(uninstaller, named, IDRETRY, ui::Icon::kWarning);
+    Answer(uninstaller, kRemoved, IDOK, ui::Icon::kInformation);
+    EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
+    EXPECT_TRUE(WaitUntil([&] { return !FolderExists(viewer_); }, 20s))
+        << "left in the viewer folder: " << Narrow(ItemsIn(viewer_, L"*").empty() ? L"" : ItemsIn(viewer_, L"*")[0]);
+    ExpectAllOursGone();
+  }
+}
+
+TEST_F(UninstallTest, SilentSwitchAsksNothing) {
+  Deploy();
+  ui::Process& uninstaller = RunEntryCommand(true);
+  EXPECT_TRUE(ui::NoMessageBoxFor(uninstaller.id(), 1000));
+  EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
+  EXPECT_TRUE(WaitUntil([&] { return !FolderExists(viewer_); }, 20s));
+  ExpectAllOursGone();
+}
+
+TEST_F(UninstallTest, FileThatCannotBeRemovedIsNamedAndTheEntryStaysForAnotherTry) {
+  Deploy();
+  const std::wstring library = viewer_ + L"Markolin.dll";
+  {
+    // Held as the running map shell holds its plug-in library.
+    const UniqueHandle held(
+        CreateFileW(library.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    ui::Process& uninstaller = RunEntryCommand();
+    Answer(uninstaller, kConfirm, IDYES, ui::Icon::kQuestion);
+    Answer(uninstaller,
+           L"Не удалось удалить файл \"" + library + L"\". " + SystemErrorText(ERROR_SHARING_VIOLATION) +
+               L"\nПрограмма TarniGPS удалена не полностью. Закройте программы, которые могут использовать эти "
+               L"файлы, и запустите удаление ещё раз.",
+           IDOK, ui::Icon::kError);
+    EXPECT_EQ(1u, uninstaller.WaitForExit(10000).value_or(~0u));
+  }
+  // The rest is gone; the library, the uninstaller and the entry stay.
+  EXPECT_TRUE(FileExists(library));
+  EXPECT_TRUE(FileExists(Own()));
+  EXPECT_TRUE(EntryExists());
+  EXPECT_FALSE(FileExists(viewer_ + L"Lokamir.exe"));
+  EXPECT_FALSE(FileExists(Link()));
+  EXPECT_TRUE(ProcessesUnder(temp()).empty()) << "the uninstaller began removing itself";
+
+  ui::Process& again = RunEntryCommand(true);
+  EXPECT_EQ(0u, again.WaitForExit(10000).value_or(~0u));
+  EXPECT_TRUE(WaitUntil([&] { return !FolderExists(viewer_); }, 20s));
+  ExpectAllOursGone();
+}
+
+TEST_F(UninstallTest, WithoutAnEntryNothingIsTouched) {
+  ui::Process& silent = Run(UninstallExe(), L"/S");
+  EXPECT_TRUE(ui::NoMessageBoxFor(silent.id(), 500));
+  EXPECT_EQ(1605u, silent.WaitForExit(10000).value_or(~0u));
+  ui::Process& asked = Run(UninstallExe(), L"");
+  Answer(asked, L"Программа TarniGPS не установлена.", IDOK, ui::Icon::kInformation);
+  EXPECT_EQ(1605u, asked.WaitForExit(10000).value_or(~0u));
+  EXPECT_TRUE(FileExists(UninstallExe()));
+}
+
+}  // namespace
+}  // namespace tarni::test

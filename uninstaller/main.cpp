@@ -1,0 +1,63 @@
+// Program entry of the uninstaller: removes what the viewer deployment
+// wrote, as the uninstall entry's record names it ("/S": asking nothing),
+// or, started as the second stage of its own removal, removes the original.
+#include <objbase.h>
+#include <shellapi.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "SelfRemoval.h"
+#include "WinPlatform.h"
+#include "tarni/uninstaller/presenter.h"
+#include "tarni/win/handles.h"
+#include "tarni/win/text.h"
+
+namespace {
+
+// It runs with administrator rights, its copy from the temporary-files
+// folder: DLLs are loaded from the system folder only.
+void RestrictDllSearch() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  SetDllDirectoryW(L"");
+}
+
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!list) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(tarni::win::Narrow(list[i]));
+  LocalFree(list);
+  return arguments;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  RestrictDllSearch();
+  using namespace tarni::uninstaller;
+  const CommandLine line = ParseCommandLine(Arguments());
+  if (line.finish) {
+    FinishRemoval(line.finish->waitFor, tarni::win::Widen(line.finish->original), line.finish->andFolder);
+    ExitProcess(0);
+  }
+  int code = kNotAllRemoved;
+  {
+    // The shortcut is read through the shell's link object.
+    const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    WinUninstallView view;
+    WinUninstallPlatform platform;
+    try {
+      code = UninstallPresenter(view, platform, line.silent).Run();
+    } catch (const std::exception& e) {
+      if (!line.silent) view.ShowMessage(e.what(), MessageIcon::Error);
+    }
+  }
+  ExitProcess(static_cast<UINT>(code));
+}
