@@ -46,8 +46,8 @@ class TemporaryCopy {
     const std::wstring folder = slash == std::wstring::npos ? std::wstring() : destination.substr(0, slash + 1);
     static LONG counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = folder + L"~tarni" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-              std::to_wstring(InterlockedIncrement(&counter)) + L".tmp";
+      path_ = folder + L"~tarni" + win::Decimal(GetCurrentProcessId()) + L"-" +
+              win::Decimal(InterlockedIncrement(&counter)) + L".tmp";
       // WRITE_DAC: the Users grant is made through this handle.
       file_.reset(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));

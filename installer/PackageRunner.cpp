@@ -5,7 +5,6 @@
 
 #include <sddl.h>
 
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -21,14 +20,20 @@ std::wstring SystemFolder() {
   return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
 }
 
+// A number in at least `width` digits, zeros in front. (No printf: it
+// would bring the C library's whole formatter into the program.)
+std::string Digits(unsigned value, std::size_t width) {
+  std::string text = std::to_string(value);
+  if (text.size() < width) text.insert(0, width - text.size(), '0');
+  return text;
+}
+
 // The local time of now as digits, to the second.
 std::string Stamp() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
-                now.wMinute, now.wSecond);
-  return stamp;
+  return Digits(now.wYear, 4) + Digits(now.wMonth, 2) + Digits(now.wDay, 2) + Digits(now.wHour, 2) +
+         Digits(now.wMinute, 2) + Digits(now.wSecond, 2);
 }
 
 }  // namespace

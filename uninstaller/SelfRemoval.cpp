@@ -35,8 +35,8 @@ std::wstring NewTemporaryFolder() {
   const std::wstring temp = win::TempFolder();
   if (temp.empty()) return {};
   for (unsigned n = 1; n < 100; ++n) {
-    const std::wstring folder = temp + L"TarniGPS-uninstall-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(n);
+    const std::wstring folder = temp + L"TarniGPS-uninstall-" + win::Decimal(GetCurrentProcessId()) + L"-" +
+                                win::Decimal(n);
     if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
@@ -60,7 +60,7 @@ void StartSecondStage(const std::wstring& original, bool andFolder) {
   }
   const win::UniqueHandle inherited(self);
   std::wstring command = L"\"" + copy + L"\" " + win::Widen(kFinishSwitch) + L" " +
-                         std::to_wstring(reinterpret_cast<std::uintptr_t>(self)) + L" \"" + original + L"\"";
+                         win::Decimal(reinterpret_cast<std::uintptr_t>(self)) + L" \"" + original + L"\"";
   if (andFolder) command += L" " + win::Widen(kAndFolderSwitch);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

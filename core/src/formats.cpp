@@ -2,8 +2,10 @@
 #include "tarni/formats.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 // Set by the build (the cache variable of the same name), nowhere else.
 #ifndef TARNI_MAP_SERVICE_ADDRESS
@@ -12,18 +14,103 @@
 
 namespace tarni {
 
+namespace {
+
+// A whole number in decimal digits, nine to an element, lowest first: just
+// enough to write out a double exactly.
+class DecimalNumber {
+ public:
+  explicit DecimalNumber(std::uint64_t value) {
+    do {
+      limbs_.push_back(static_cast<std::uint32_t>(value % kBase));
+      value /= kBase;
+    } while (value != 0);
+  }
+
+  // Multiplies by factor^count; factor^step is the largest power below 2^32.
+  void MultiplyByPower(std::uint32_t factor, int step, int count) {
+    std::uint32_t stepFactor = 1;
+    for (int i = 0; i < step; ++i) stepFactor *= factor;
+    for (; count >= step; count -= step) Multiply(stepFactor);
+    for (; count > 0; --count) Multiply(factor);
+  }
+
+  std::string Digits() const {
+    std::string text = std::to_string(limbs_.back());
+    for (auto it = limbs_.rbegin() + 1; it != limbs_.rend(); ++it) {
+      const std::string limb = std::to_string(*it);
+      text.append(9 - limb.size(), '0');
+      text += limb;
+    }
+    return text;
+  }
+
+ private:
+  static constexpr std::uint32_t kBase = 1000000000;
+
+  void Multiply(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs_) {
+      const std::uint64_t product = static_cast<std::uint64_t>(limb) * factor + carry;
+      limb = static_cast<std::uint32_t>(product % kBase);
+      carry = product / kBase;
+    }
+    for (; carry != 0; carry /= kBase) limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
+  }
+
+  std::vector<std::uint32_t> limbs_;
+};
+
+// The first 15 significant decimal digits of a finite, positive value,
+// rounded on its exact binary value, half to even (as the C library's
+// "%.14e" writes them), and the decimal exponent of the first digit. The
+// C library's formatting is not used: in a MinGW program it brings its
+// whole formatter, some 25 KiB, into the executable.
+std::pair<std::string, int> SignificantDigits(double magnitude) {
+  int binaryExponent = 0;
+  const double fraction = std::frexp(magnitude, &binaryExponent);
+  // magnitude = mantissa * 2^binaryExponent exactly.
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  binaryExponent -= 53;
+  // Written out exactly as number * 10^shift: times 2^e, or, for e < 0,
+  // times 5^-e over 10^-e.
+  DecimalNumber number(mantissa);
+  int shift = 0;
+  if (binaryExponent > 0) {
+    number.MultiplyByPower(2, 31, binaryExponent);
+  } else {
+    number.MultiplyByPower(5, 13, -binaryExponent);
+    shift = binaryExponent;
+  }
+  const std::string exact = number.Digits();
+  int exponent = static_cast<int>(exact.size()) - 1 + shift;
+  constexpr std::size_t kKept = 15;
+  if (exact.size() <= kKept) return {exact + std::string(kKept - exact.size(), '0'), exponent};
+
+  std::string digits = exact.substr(0, kKept);
+  const char next = exact[kKept];
+  const bool beyondHalf = exact.find_first_not_of('0', kKept + 1) != std::string::npos;
+  const bool up = next > '5' || (next == '5' && (beyondHalf || (digits.back() - '0') % 2 == 1));
+  if (up) {
+    std::size_t i = kKept;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits[0] = '1';  // 999...9 became 1000...0
+      ++exponent;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  return {digits, exponent};
+}
+
+}  // namespace
+
 std::string FormatCoordinate(double value, std::string_view separator) {
   if (value == 0 || !std::isfinite(value)) return "0";
-  // Fifteen significant digits: one before the point, fourteen after, and
-  // the decimal exponent of the rounded value.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", value);
-  std::string s(buf);
-  const bool negative = s[0] == '-';
-  if (negative) s.erase(0, 1);
-  const size_t e = s.find('e');
-  const int exponent = std::atoi(s.c_str() + e + 1);
-  std::string digits = s.substr(0, 1) + s.substr(2, e - 2);  // 15 digits
+  // Fifteen significant digits and the decimal exponent of the rounded value.
+  const bool negative = value < 0;
+  auto [digits, exponent] = SignificantDigits(std::fabs(value));
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 
   std::string out = negative ? "-" : "";

@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
 namespace tarni {
 namespace {
 
@@ -40,12 +47,70 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{999999999999999.9, ".", "1E15"},
         FormatCase{1.5e20, ".", "1.5E20"},
         FormatCase{179.999999999999999, ".", "180"},
+        // exact halves of the fifteenth digit round to even
+        FormatCase{0x1p-22, ".", "2.38418579101562E-7"},        // 2.384185791015625E-7
+        FormatCase{0x3p-22, ".", "7.15255737304688E-7"},        // 7.152557373046875E-7
+        FormatCase{1234567890123455.0, ".", "1.23456789012346E15"},
+        FormatCase{1234567890123445.0, ".", "1.23456789012344E15"},
+        // the ends of the range of doubles
+        FormatCase{0x0.0000000000001p-1022, ".", "4.94065645841247E-324"},
+        FormatCase{-0x1.fffffffffffffp1023, ".", "-1.79769313486232E308"},
         // a comma separator becomes a full stop; any other separator stays
         FormatCase{37.5, ",", "37.5"},
         FormatCase{60.0, ",", "60"},
         FormatCase{0.01 / 3600, ",", "2.77777777777778E-6"},
         FormatCase{55.75, "·", "55·75"},
         FormatCase{-1.25, "٫", "-1٫25"}));
+
+// The C library's "%.15G" as the oracle (glibc natively, MinGW's formatter
+// under Wine), with its exponent written as the viewer writes it ("E-6",
+// "E15").
+std::string ByTheCLibrary(double value) {
+  if (value == 0) return "0";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15G", value);
+  std::string s(text);
+  const size_t e = s.find('E');
+  if (e == std::string::npos) return s;
+  const bool minus = s[e + 1] == '-';
+  const size_t digits = s.find_first_not_of("+-0", e + 1);
+  return s.substr(0, e + 1) + (minus ? "-" : "") + s.substr(digits);
+}
+
+// Doubles of every kind: any bit pattern, coordinates in hundredths of a
+// second, and short binary fractions and 16-digit whole numbers whose exact
+// value ends in a half of the fifteenth digit.
+std::vector<double> Samples() {
+  std::vector<double> values;
+  std::mt19937_64 random(15);
+  while (values.size() < 100000) {
+    const std::uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  for (int i = 0; i < 50000; ++i) {
+    const auto hundredths = static_cast<std::int64_t>(random() % (180LL * 360000));
+    values.push_back(static_cast<double>(hundredths) / 360000);
+    values.push_back(-(static_cast<double>(hundredths / 360000) + static_cast<double>(hundredths % 360000 / 6000) / 60 +
+                       static_cast<double>(hundredths % 6000) / 100 / 3600));
+  }
+  for (int odd = 1; odd < 2000; odd += 2)
+    for (int k = 0; k <= 80; ++k) values.push_back(std::ldexp(odd, -k));
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(static_cast<double>(1000000000000005LL + 10 * static_cast<std::int64_t>(random() % 800000000000000LL)));
+  return values;
+}
+
+TEST(FormatCoordinate, WritesTheDigitsTheCLibraryWrites) {
+  int mismatches = 0;
+  for (const double value : Samples()) {
+    const std::string expected = ByTheCLibrary(value);
+    const std::string written = FormatCoordinate(value);
+    if (written != expected && ++mismatches <= 10) ADD_FAILURE() << "%.15G gives " << expected << ", we " << written;
+  }
+  EXPECT_EQ(0, mismatches);
+}
 
 TEST(HandoffFile, HoldsLongitudeThenLatitudeAsLittleEndianDoubles) {
   const auto bytes = HandoffFileContent(37.5, 55.75);

@@ -2,6 +2,7 @@
 // process: the registry key the shell lookup opens; the copy, its grant on
 // the handoff file and the kernel handle owners; where packages run and log;
 // how the installed shell is started.
+#include <cwchar>
 #include <thread>
 
 #include "Deployment.h"
@@ -70,6 +71,17 @@ TEST_F(InstallerSystemTest, TheLookupOpensTheMachinesClassesAndIgnoresTheUsers) 
 }
 
 // The call log's lines that name `text` (a folder, a file).
+// The local time of now as the log folders are named by it: year, month,
+// day, hour, minute and second in 14 digits.
+std::wstring LocalTimeDigits() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t text[32];
+  swprintf(text, 32, L"%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+           now.wSecond);
+  return text;
+}
+
 std::vector<std::string> LinesNaming(const CallLog& log, const std::wstring& text) {
   std::vector<std::string> found;
   std::string wanted = Narrow(text);
@@ -107,6 +119,10 @@ TEST_F(InstallerSystemTest, HandoffFileIsGrantedThroughTheTemporaryCopysHandleBe
   const std::string created = calls[2];
   ASSERT_EQ(0u, created.rfind("CreateFileW " + Narrow(folder) + "~tarni", 0)) << created;
   const std::string temporary = created.substr(12, created.find(' ', 12) - 12);
+  // Named by this process and a counter.
+  const std::string named = Narrow(folder) + "~tarni" + std::to_string(GetCurrentProcessId()) + "-";
+  EXPECT_EQ(0u, temporary.rfind(named, 0)) << temporary;
+  EXPECT_EQ(".tmp", temporary.substr(temporary.size() - 4)) << temporary;
   EXPECT_NE(std::string::npos, created.find(" access=0xc0040000 share=0x0 disposition=1 -> #")) << created;
   ASSERT_EQ(0u, calls[3].rfind("SetSecurityInfo #" + temporary + " info=0x4 ", 0)) << calls[3];
   // Users get one entry of the file's own: reading and writing the data.
@@ -190,12 +206,20 @@ TEST_F(InstallerSystemTest, KernelHandleOwnersNeverHoldAFailureValue) {
 TEST_F(InstallerSystemTest, LogFolderIsMadeNewWithPermissionsOnlyAdministratorsMayWrite) {
   CallLog log;
   ASSERT_TRUE(log.patched());
+  const std::wstring before = LocalTimeDigits();
   const std::wstring folder = installer::NewLogFolder();
+  const std::wstring after = LocalTimeDigits();
   ASSERT_FALSE(folder.empty());
   wchar_t windows[MAX_PATH];
   const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
   const std::wstring parent = std::wstring(windows, n) + L"\\Temp\\TarniGPS-";
   EXPECT_EQ(0, _wcsnicmp(parent.c_str(), folder.c_str(), parent.size())) << Narrow(folder);
+  // Named by the local time of its making, to the second, and a counter.
+  ASSERT_GT(folder.size(), parent.size() + 15) << Narrow(folder);
+  const std::wstring stamp = folder.substr(parent.size(), 14);
+  EXPECT_LE(before, stamp) << Narrow(folder);
+  EXPECT_GE(after, stamp) << Narrow(folder);
+  EXPECT_EQ(L'-', folder[parent.size() + 14]) << Narrow(folder);
   const std::vector<std::string> calls = LinesNaming(log, folder.substr(0, folder.size() - 1));
   ASSERT_EQ(1u, calls.size()) << ::testing::PrintToString(log.Lines());
   // Not inherited; full control for SYSTEM and Administrators; Users and
