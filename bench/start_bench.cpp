@@ -287,6 +287,7 @@ void PrintPhases(const char* title, const MarkedRuns& runs) {
       {"pictures", "button pictures"},
       {"controls", "the controls from the window's table, the logo"},
       {"shown", "window shown and painted"},
+      {"com", "COM's apartment entered"},
   };
   double previous = 0;
   std::printf("   window's thread:\n");
