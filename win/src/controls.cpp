@@ -2,7 +2,6 @@
 #include "tarni/win/controls.h"
 
 #include <algorithm>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -53,53 +52,34 @@ struct TextMeasure {
   TEXTMETRICW metrics{};
 };
 
-TextMeasure Measure(HDC dc, HGDIOBJ font, const std::wstring& text) {
-  TextMeasure measure;
-  const SelectedObject selected(dc, font);
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &measure.size);
-  GetTextMetricsW(dc, &measure.metrics);
-  return measure;
-}
-
 TextMeasure Measure(HWND control) {
+  const std::wstring text = WindowText(control);
+  TextMeasure measure;
   const WindowDC dc(control);
-  return Measure(dc.get(), FontOf(control), WindowText(control));
-}
-
-// The size of a label designed as `designed` that shows text so measured.
-SIZE FittedSize(const TextMeasure& measure, Box designed) {
-  const int textWidth =
-      measure.size.cx > 0 ? measure.size.cx + measure.metrics.tmOverhang + ScaleToScreen(kLabelRoom) : 0;
-  return {std::max(ScaleToScreen(designed.width), textWidth),
-          designed.height > 0 ? ScaleToScreen(designed.height) : measure.metrics.tmHeight};
+  const SelectedObject font(dc.get(), FontOf(control));
+  GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &measure.size);
+  GetTextMetricsW(dc.get(), &measure.metrics);
+  return measure;
 }
 
 }  // namespace
 
 void CreateControls(HWND parent, std::span<const ControlSpec> table, const ControlResources& resources) {
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
-  // Labels are measured before they are made, all on one memory context
-  // (whose text measures are the screen's), and made at their fitted size:
-  // as FitLabel would size them, without a window context and a move each.
-  std::optional<MemoryDC> measuring;
   for (const ControlSpec& row : table) {
     const KindClass kind = ClassOf(row.kind);
-    const bool hasFont = row.font >= 0 && static_cast<std::size_t>(row.font) < resources.fonts.size();
-    const HFONT font = hasFont ? resources.fonts[row.font].get() : nullptr;
-    SIZE size = {ScaleToScreen(row.place.width), ScaleToScreen(row.place.height)};
-    if (row.kind == ControlKind::Label) {
-      if (!measuring) measuring.emplace(nullptr);
-      size = FittedSize(Measure(measuring->get(), font, row.text), row.place);
-    }
     HWND control = CreateWindowExW(
         kind.exStyle, kind.className, row.text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | kind.style | row.style,
-        ScaleToScreen(row.place.left), ScaleToScreen(row.place.top), size.cx, size.cy, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance, nullptr);
+        ScaleToScreen(row.place.left), ScaleToScreen(row.place.top), ScaleToScreen(row.place.width),
+        ScaleToScreen(row.place.height), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)), instance,
+        nullptr);
     if (!control) {
       const DWORD error = GetLastError();
       throw std::runtime_error(error == ERROR_SUCCESS ? std::string() : Narrow(SystemErrorText(error)));
     }
-    if (hasFont) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (row.font >= 0 && static_cast<std::size_t>(row.font) < resources.fonts.size())
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(resources.fonts[row.font].get()), FALSE);
+    if (row.kind == ControlKind::Label) FitLabel(control, row.place);
     if (row.picture != kNoPicture && static_cast<std::size_t>(row.picture) < resources.pictures.size()) {
       BUTTON_IMAGELIST image = {resources.pictures[row.picture].get(), {ScaleToScreen(kPictureMargin), 0, 0, 0},
                                 BUTTON_IMAGELIST_ALIGN_LEFT};
@@ -115,8 +95,12 @@ const ControlSpec* FindControl(std::span<const ControlSpec> table, int id) {
 }
 
 void FitLabel(HWND label, Box designed) {
-  const SIZE size = FittedSize(Measure(label), designed);
-  SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const TextMeasure measure = Measure(label);
+  const int textWidth =
+      measure.size.cx > 0 ? measure.size.cx + measure.metrics.tmOverhang + ScaleToScreen(kLabelRoom) : 0;
+  const int width = std::max(ScaleToScreen(designed.width), textWidth);
+  const int height = designed.height > 0 ? ScaleToScreen(designed.height) : measure.metrics.tmHeight;
+  SetWindowPos(label, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int TextWidth(HWND control) { return Measure(control).size.cx; }
