@@ -15,10 +15,12 @@
 // reports `--bases` bases, written here as the files that the stand-in city
 // packages would have installed.
 //
-// Rounds alternate floor, viewer with no shell registered, viewer with the
-// shell not running (COM starts the server) and viewer with the shell already
-// running (this program holds an application object), so that the machine's
-// drift touches all alike. During the timed rounds the stand-in keeps no call
+// Rounds alternate floor, floor with the viewer's libraries (`--floor-
+// libraries`: what the libraries the viewer loads before its window cost by
+// themselves), viewer with no shell registered, viewer with the shell not
+// running (COM starts the server) and viewer with the shell already running
+// (this program holds an application object), so that the machine's drift
+// touches all alike. During the timed rounds the stand-in keeps no call
 // log. Then:
 // - the shell's own part, through the viewer's own shell client compiled in:
 //   connecting to a shell that is not running (its start), and
@@ -32,7 +34,7 @@
 //   base is the difference divided by the bases.
 //
 // Options: --viewer EXE --marked EXE --floor EXE --server EXE (the installed
-//          stand-in) [--rounds N] [--bases N]
+//          stand-in) [--floor-libraries EXE] [--rounds N] [--bases N]
 #include <windows.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
@@ -287,6 +289,7 @@ void PrintPhases(const char* title, const MarkedRuns& runs) {
       {"pictures", "button pictures"},
       {"controls", "the controls from the window's table, the logo"},
       {"shown", "window shown and painted"},
+      {"com", "COM's apartment entered"},
   };
   double previous = 0;
   std::printf("   window's thread:\n");
@@ -321,6 +324,7 @@ int wmain(int argc, wchar_t** argv) {
   const Options options(argc, argv);
   const std::wstring viewerExe = options.Text(L"viewer"), marked = options.Text(L"marked");
   const std::wstring floor = options.Text(L"floor");
+  const std::wstring floorLibraries = options.Text(L"floor-libraries", L"");
   const std::wstring server = options.Text(L"server");
   const int rounds = options.Number(L"rounds", 7), bases = options.Number(L"bases", 101);
   if (bases < 1) Die("at least one base: the last one is the city whose status is asked for");
@@ -340,14 +344,16 @@ int wmain(int argc, wchar_t** argv) {
   // One start of each first: the files are then in the page cache for all
   // measured rounds alike.
   TimeStart(floor, L"TarniBenchFloor");
+  if (!floorLibraries.empty()) TimeStart(floorLibraries, L"TarniBenchFloor");
   TimeStart(viewerExe, L"TfMain", kInstalled);
   TimeStart(marked, L"TfMain", kInstalled);
   StopServers();
 
-  Samples floorStart, coldVisible, coldReady, warmVisible, warmReady, noShellVisible, noShellReady;
+  Samples floorStart, floorLibrariesStart, coldVisible, coldReady, warmVisible, warmReady, noShellVisible, noShellReady;
   Samples connect, load, coldShell, oneCall;
   for (int round = 0; round < rounds; ++round) {
     floorStart.Add(TimeStart(floor, L"TarniBenchFloor").visible);
+    if (!floorLibraries.empty()) floorLibrariesStart.Add(TimeStart(floorLibraries, L"TarniBenchFloor").visible);
     mapshell::Unregister();
     const StartTimes noShell = TimeStart(viewerExe, L"TfMain", kNotInstalled);
     noShellVisible.Add(noShell.visible);
@@ -390,6 +396,12 @@ int wmain(int argc, wchar_t** argv) {
               {Goal::kRatioAtMost, 1.2});
   PrintFigure("visible, shell running", warmVisible, "floor program start", floorStart, "ms",
               {Goal::kRatioAtMost, 1.2});
+  if (!floorLibraries.empty()) {
+    std::printf("-- what the libraries the viewer loads before its window cost, and its own window beyond them\n");
+    PrintFigure("floor with the viewer's libraries", floorLibrariesStart, "floor program start", floorStart, "ms");
+    PrintFigure("visible, no shell installed", noShellVisible, "floor with the libraries", floorLibrariesStart,
+                "ms");
+  }
   std::printf("-- time to ready (the %d bases in, the status of the last one's city shown)\n", bases);
   PrintFigure("ready, no shell installed", noShellReady, "floor program start", floorStart, "ms");
   PrintFigure("ready, shell not running", coldReady, "floor program start", floorStart, "ms");

@@ -170,7 +170,6 @@ bool TfMain::Create(int showCommand) {
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   StartMark("shown");
   SetFocus(fields_[0]);
-  bases_.Start();
   return true;
 }
 
@@ -210,7 +209,8 @@ void TfMain::CreateControls() {
 }
 
 // The installed bases are read off this thread once the window is shown
-// (Create); the window takes the table when it is read.
+// (the program's entry starts the load after Create); the window takes the
+// table when it is read.
 void TfMain::FormCreate() { bases_.Notify(hwnd_, WM_APP_BASES_READ); }
 
 void TfMain::OnBasesRead() {

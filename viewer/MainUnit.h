@@ -34,8 +34,8 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   TfMain(const TfMain&) = delete;
   TfMain& operator=(const TfMain&) = delete;
 
-  // Creates and shows the window, then starts reading the installed bases;
-  // false when the window could not be created.
+  // Creates the window and shows it painted whole; false when it could not
+  // be created. The installed bases are read after this (`bases`' Start).
   bool Create(int showCommand);
 
   // ViewerView.

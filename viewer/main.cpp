@@ -1,9 +1,11 @@
-// Program entry of the coordinate viewer: enter COM's single-threaded
-// apartment, create the main window (which then has the installed bases read
-// off its thread), run the message loop.
+// Program entry of the coordinate viewer: create the main window, then enter
+// COM's single-threaded apartment and have the installed bases read off this
+// thread, run the message loop.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
+
+#include <optional>
 
 #include "BaseTableLoad.h"
 #include "MainUnit.h"
@@ -21,15 +23,23 @@ constexpr DWORD kLoadStopMs = 200;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   tarni::viewer::StartMark("entry");
-  tarni::win::ComApartment apartment(COINIT_APARTMENTTHREADED);
-  // Reads the installed bases while the window is in use; the window starts
-  // it once it is shown.
+  // Entered once the window is up: nothing the window needs in order to
+  // appear uses COM, and COM's libraries are loaded on first use (delay-load
+  // imports), so they are loaded then and not before the window.
+  std::optional<tarni::win::ComApartment> apartment;
+  // Reads the installed bases while the window is in use; started once the
+  // window is shown and painted.
   tarni::viewer::BaseTableLoad bases;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   try {
     tarni::viewer::TfMain form(instance, bases);
     if (!form.Create(showCommand)) return 1;
+    // Before the first message is handled: the buttons' calls into the map
+    // shell and the browser need this thread in its apartment.
+    apartment.emplace(COINIT_APARTMENTTHREADED);
+    tarni::viewer::StartMark("com");
+    bases.Start();
     // Tab and Shift+Tab move between the tab stops as in a dialog.
     form.RunMessageLoop();
   } catch (const std::exception& error) {
