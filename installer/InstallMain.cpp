@@ -134,19 +134,19 @@ std::string SystemErrorDetail(DWORD error) {
 TInstallForm::TInstallForm() : Window(kCaption, L"Unexpected error") {}
 
 std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
-  win::MainWindowSpec spec;
-  spec.instance = instance;
-  spec.className = kClassName;
-  spec.iconId = IDI_INSTALLER;
-  spec.caption = kCaption.c_str();
-  spec.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-  spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  spec.client = {571, 392};
-  spec.place = POINT{459, 222};
+  win::MainWindowSpec description;
+  description.instance = instance;
+  description.className = kClassName;
+  description.iconId = IDI_INSTALLER;
+  description.caption = kCaption.c_str();
+  description.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+  description.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  description.client = {571, 392};
+  description.place = POINT{459, 222};
 
   std::unique_ptr<TInstallForm> form(new TInstallForm());
   form->instance_ = instance;
-  if (!form->CreateMainWindow(spec)) {
+  if (!form->CreateMainWindow(description)) {
     // The window could not be made at all (its creation handler reports
     // its own failures).
     if (!form->creationReported_) form->ReportCreationFailure(SystemErrorDetail(GetLastError()));

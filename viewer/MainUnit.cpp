@@ -154,15 +154,15 @@ TfMain::TfMain(HINSTANCE instance, BaseTableLoad& bases)
 TfMain::~TfMain() { DestroyNow(); }
 
 bool TfMain::Create(int showCommand) {
-  tarni::win::MainWindowSpec spec;
-  spec.instance = instance_;
-  spec.className = kWindowClass;
-  spec.iconId = 1;
-  spec.caption = kTitle;
-  spec.style = kWindowStyle;
-  spec.exStyle = kWindowExStyle;
-  spec.client = {356, 516};
-  if (!CreateMainWindow(spec)) return false;
+  tarni::win::MainWindowSpec description;
+  description.instance = instance_;
+  description.className = kWindowClass;
+  description.iconId = 1;
+  description.caption = kTitle;
+  description.style = kWindowStyle;
+  description.exStyle = kWindowExStyle;
+  description.client = {356, 516};
+  if (!CreateMainWindow(description)) return false;
   platform_.SetOwner(hwnd_);
   ShowWindow(hwnd_, showCommand);
   // Window first: shown and painted whole, controls and all, before the map

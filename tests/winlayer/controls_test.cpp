@@ -264,14 +264,14 @@ class TestWindow : public tarni::win::Window {
 };
 
 tarni::win::MainWindowSpec Spec(const wchar_t* className) {
-  tarni::win::MainWindowSpec spec;
-  spec.instance = GetModuleHandleW(nullptr);
-  spec.className = className;
-  spec.caption = L"Окно";
-  spec.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-  spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  spec.client = {300, 200};
-  return spec;
+  tarni::win::MainWindowSpec description;
+  description.instance = GetModuleHandleW(nullptr);
+  description.className = className;
+  description.caption = L"Окно";
+  description.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+  description.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  description.client = {300, 200};
+  return description;
 }
 
 TEST(MainWindows, ClientAreaScaledAndFramePlacedOrCentred) {
@@ -289,9 +289,9 @@ TEST(MainWindows, ClientAreaScaledAndFramePlacedOrCentred) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name);
     TestWindow window;
-    tarni::win::MainWindowSpec spec = Spec(c.name);
-    spec.place = c.place;
-    ASSERT_TRUE(window.CreateMainWindow(spec));
+    tarni::win::MainWindowSpec description = Spec(c.name);
+    description.place = c.place;
+    ASSERT_TRUE(window.CreateMainWindow(description));
     RECT client{}, frame{};
     GetClientRect(window.Handle(), &client);
     GetWindowRect(window.Handle(), &frame);
@@ -310,7 +310,7 @@ TEST(MainWindows, ClientAreaScaledAndFramePlacedOrCentred) {
     }
     WNDCLASSEXW registered{};
     registered.cbSize = sizeof registered;
-    ASSERT_TRUE(GetClassInfoExW(spec.instance, c.name, &registered));
+    ASSERT_TRUE(GetClassInfoExW(description.instance, c.name, &registered));
     EXPECT_EQ(reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), registered.hbrBackground);
     EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), registered.hCursor);
   }

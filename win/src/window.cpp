@@ -17,29 +17,29 @@ void Window::DestroyNow() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
-bool Window::CreateMainWindow(const MainWindowSpec& spec) {
+bool Window::CreateMainWindow(const MainWindowSpec& description) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = spec.instance;
-  windowClass.hIcon = LoadIconW(spec.instance, MAKEINTRESOURCEW(spec.iconId));
+  windowClass.hInstance = description.instance;
+  windowClass.hIcon = LoadIconW(description.instance, MAKEINTRESOURCEW(description.iconId));
   // Shared: the system frees it with the program, and the class holds it
   // for the program's whole run.
-  windowClass.hIconSm = static_cast<HICON>(LoadImageW(spec.instance, MAKEINTRESOURCEW(spec.iconId), IMAGE_ICON,
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(description.instance, MAKEINTRESOURCEW(description.iconId), IMAGE_ICON,
                                                       GetSystemMetrics(SM_CXSMICON),
                                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = spec.className;
+  windowClass.lpszClassName = description.className;
   if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
 
-  RECT frame{0, 0, ScaleToScreen(spec.client.cx), ScaleToScreen(spec.client.cy)};
-  AdjustWindowRectEx(&frame, spec.style, FALSE, spec.exStyle);
+  RECT frame{0, 0, ScaleToScreen(description.client.cx), ScaleToScreen(description.client.cy)};
+  AdjustWindowRectEx(&frame, description.style, FALSE, description.exStyle);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   int left = 0, top = 0;
-  if (spec.place) {
-    left = spec.place->x;
-    top = spec.place->y;
+  if (description.place) {
+    left = description.place->x;
+    top = description.place->y;
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     if (work.right > work.left) {
@@ -50,8 +50,8 @@ bool Window::CreateMainWindow(const MainWindowSpec& spec) {
     left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   }
-  return CreateWindowExW(spec.exStyle, spec.className, spec.caption, spec.style, left, top, width, height,
-                         nullptr, nullptr, spec.instance, this) != nullptr;
+  return CreateWindowExW(description.exStyle, description.className, description.caption, description.style, left, top, width, height,
+                         nullptr, nullptr, description.instance, this) != nullptr;
 }
 
 int Window::RunMessageLoop() {

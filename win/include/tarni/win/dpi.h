@@ -39,17 +39,17 @@ struct FontSpec {
 };
 
 // The font made at the screen's DPI.
-inline Font ScreenFont(const FontSpec& spec) {
-  return Font(CreateFontW(-ScaleToScreen(spec.height), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic,
-                          spec.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, spec.face));
+inline Font ScreenFont(const FontSpec& font) {
+  return Font(CreateFontW(-ScaleToScreen(font.height), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic,
+                          font.underline, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.face));
 }
 
 // A window's fonts, in the order of their descriptions.
 inline std::vector<Font> ScreenFonts(std::span<const FontSpec> specs) {
   std::vector<Font> fonts;
   fonts.reserve(specs.size());
-  for (const FontSpec& spec : specs) fonts.push_back(ScreenFont(spec));
+  for (const FontSpec& font : specs) fonts.push_back(ScreenFont(font));
   return fonts;
 }
 

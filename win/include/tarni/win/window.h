@@ -86,7 +86,7 @@ class Window {
   // Registers the class (its procedure is the base's) and creates the
   // window, its client area scaled to the screen's DPI; HandleMessage sees
   // WM_CREATE with Handle() set. False when either failed.
-  bool CreateMainWindow(const MainWindowSpec& spec);
+  bool CreateMainWindow(const MainWindowSpec& description);
   void DestroyNow();
 
   // The window's control with that identifier; null when there is none.
