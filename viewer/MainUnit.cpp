@@ -224,9 +224,19 @@ void TfMain::OnBasesRead() {
 LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      CreateControls();
-      FormCreate();
-      return 0;
+      // A window that cannot be made whole is not shown half made: the
+      // error box (without an owner: there is no window to show), then -1
+      // ends its creation and the program.
+      try {
+        CreateControls();
+        FormCreate();
+        return 0;
+      } catch (const std::exception& error) {
+        ShowErrorBox(nullptr, Widen(tarni::viewer::WindowCreationFailedMessage(error.what())));
+      } catch (...) {
+        ShowErrorBox(nullptr, Widen(tarni::viewer::WindowCreationFailedMessage({})));
+      }
+      return -1;
     case WM_COMMAND:
       if (lParam) OnCommand(LOWORD(wParam), HIWORD(wParam));
       return 0;

@@ -1,8 +1,8 @@
 // The installer window as the user meets it: the window contract, the city
 // boxes and the select-all label; and a window that cannot be made.
 #include "build_path.h"
+#include "faults/refused_control.h"
 #include "installer_fixture.h"
-
 #include "tarni/win/text.h"
 
 namespace tarni::test {
@@ -73,32 +73,8 @@ TEST_F(InstallerWindowTest, SelectAllOverBoxesAllTickedByHandKeepsThemTicked) {
   EXPECT_EQ(0, TickedCount());
 }
 
-// While it lives, the system refuses to make the child window with the
-// given control ID in a program started with TARNI_REFUSE_CONTROL naming it
-// (faults/refuse_control.c, set as a global hook).
-class RefusedControl {
- public:
-  RefusedControl() {
-    library_ = LoadLibraryW(tarni::uidriver::WindowsPath(TARNI_REFUSE_CONTROL_DLL).c_str());
-    if (!library_) return;
-    auto proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(library_, "RefuseControl")));
-    if (proc) hook_ = SetWindowsHookExW(WH_CBT, proc, library_, 0);
-  }
-  ~RefusedControl() {
-    if (hook_) UnhookWindowsHookEx(hook_);
-    if (library_) FreeLibrary(library_);
-  }
-  RefusedControl(const RefusedControl&) = delete;
-  RefusedControl& operator=(const RefusedControl&) = delete;
-  explicit operator bool() const { return hook_ != nullptr; }
-
- private:
-  HMODULE library_ = nullptr;
-  HHOOK hook_ = nullptr;
-};
-
 TEST_F(InstallerWindowTest, AWindowThatCannotBeMadeEndsTheProgramWithTheErrorBox) {
-  const RefusedControl refused;
+  const RefusedControl refused(tarni::uidriver::WindowsPath(TARNI_REFUSE_CONTROL_DLL));
   ASSERT_TRUE(refused) << "the hook could not be set, error " << GetLastError();
   tarni::uidriver::LaunchOptions options;
   options.workingFolder = scratch();

@@ -1,5 +1,8 @@
 // The viewer's start, its coordinate entry and the city status, through the
 // real window: what a user sees after typing, Tab, Enter and clicks.
+#include <string>
+
+#include "faults/refused_control.h"
 #include "viewer_fixture.h"
 
 namespace tarni::test {
@@ -84,6 +87,26 @@ TEST_F(StartTest, TheCloseButtonEndsTheProgram) {
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(ui::Click(Item(bbClose)));
   EXPECT_EQ(viewer_.WaitForExit(5000), 0u);
+}
+
+TEST_F(StartTest, AWindowThatCannotBeMadeEndsTheProgramWithTheErrorBox) {
+  const RefusedControl refused(ui::WindowsPath(TARNI_REFUSE_CONTROL_DLL));
+  ASSERT_TRUE(refused) << "the hook could not be set, error " << GetLastError();
+  AddEnvironment(L"TARNI_REFUSE_CONTROL", std::to_wstring(bbFind));
+  ASSERT_NO_FATAL_FAILURE(Launch());
+
+  const ui::MessageBoxInfo box = ui::WaitForMessageBox(viewer_.id(), 20000);
+  ASSERT_TRUE(box) << "no error box";
+  EXPECT_EQ(0u, box.text.rfind(L"Не удалось создать окно программы.", 0)) << Narrow(box.text);
+  EXPECT_EQ(box.caption, kTitle);
+  EXPECT_EQ(ui::Icon::kError, box.icon);
+  // No half-made window is ever shown.
+  for (HWND window : ui::TopLevelWindows(viewer_.id()))
+    EXPECT_FALSE(IsWindowVisible(window) && ui::ClassName(window) == kWindowClass);
+  ASSERT_TRUE(ui::CloseMessageBox(box));
+  const auto code = viewer_.WaitForExit(10000);
+  ASSERT_TRUE(code) << "the program did not end";
+  EXPECT_EQ(1u, *code);
 }
 
 // Field normalisation when the field is left with Tab.

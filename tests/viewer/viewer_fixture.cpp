@@ -145,6 +145,14 @@ bool ViewerTest::WaitBasesRead(DWORD timeoutMs) {
 }
 
 void ViewerTest::StartWindow() {
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  window_ = ui::WaitForWindow(viewer_.id(), kWindowClass, kTitle, 30000);
+  ASSERT_NE(window_, nullptr) << "no window of class TfMain captioned TarniGPS";
+  // The window is ready for input once its first field has the focus.
+  ui::WaitForFocus(Item(eLatitudeDegree), 3000);
+}
+
+void ViewerTest::Launch() {
   appDir_ = Folder(appName_);
   tempDir_ = Folder(tempName_);
   exe_ = appDir_ + L"Lokamir.exe";
@@ -156,10 +164,6 @@ void ViewerTest::StartWindow() {
   options.workingFolder = root_;
   viewer_ = ui::Launch(exe_, options);
   ASSERT_TRUE(viewer_) << "cannot start " << Narrow(exe_) << " (error " << ui::LastLaunchError() << ")";
-  window_ = ui::WaitForWindow(viewer_.id(), kWindowClass, kTitle, 30000);
-  ASSERT_NE(window_, nullptr) << "no window of class TfMain captioned TarniGPS";
-  // The window is ready for input once its first field has the focus.
-  ui::WaitForFocus(Item(eLatitudeDegree), 3000);
 }
 
 void ViewerTest::EnterPosition(const Position& position, const std::wstring& expectedCity) {

@@ -113,6 +113,8 @@ class ViewerTest : public ::testing::Test {
   // Starts the viewer and waits for its window only: the bases may still be
   // on their way.
   void StartWindow();
+  // Starts the viewer and waits for nothing.
+  void Launch();
   // Waits until the viewer has read the installed bases: the shell's log
   // has its calls and every object is released again.
   bool WaitBasesRead(DWORD timeoutMs = 10000);

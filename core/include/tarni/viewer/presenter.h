@@ -125,6 +125,10 @@ inline constexpr unsigned kBasesWaitMs = 20000;
 // "Эти координаты попадают в <city>, но база не установлена".
 std::string BaseMissingText(const std::string& city);
 
+// The error box of a main window the system would not make whole (a control
+// refused): the first line, then the system's reason when it gave one.
+std::string WindowCreationFailedMessage(const std::string& reason);
+
 // The Google Earth command line: the quoted executable (folder, a separator
 // when the folder ends with neither "/" nor "\", "googleearth.exe") and the
 // quoted document path. Empty when the folder is empty.
