@@ -4,24 +4,10 @@
 
 #include "InstallMain.h"
 #include "tarni/win/handles.h"
-
-namespace {
-
-// The installer runs from a medium or a download folder: DLLs are loaded
-// from the system folder only, never from beside the executable.
-void RestrictDllSearch() {
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  SetDllDirectoryW(L"");
-}
-
-}  // namespace
+#include "tarni/win/system.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  RestrictDllSearch();
+  tarni::win::RestrictDllSearchToSystem();
   int code = 0;
   {
     // The window's thread is a single-threaded apartment for the file dialog

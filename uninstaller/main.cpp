@@ -12,20 +12,10 @@
 #include "WinPlatform.h"
 #include "tarni/uninstaller/presenter.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace {
-
-// It runs with administrator rights, its copy from the temporary-files
-// folder: DLLs are loaded from the system folder only.
-void RestrictDllSearch() {
-  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
-  SetDllDirectoryW(L"");
-}
 
 std::vector<std::string> Arguments() {
   std::vector<std::string> arguments;
@@ -40,7 +30,7 @@ std::vector<std::string> Arguments() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  RestrictDllSearch();
+  tarni::win::RestrictDllSearchToSystem();
   using namespace tarni::uninstaller;
   const CommandLine line = ParseCommandLine(Arguments());
   if (line.finish) {

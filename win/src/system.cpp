@@ -44,4 +44,15 @@ LSTATUS ReadRegistryText(HKEY key, const wchar_t* subKey, const wchar_t* name, D
   return status;
 }
 
+void RestrictDllSearchToSystem() {
+  // SetDefaultDllDirectories is looked up: systems without the update that
+  // brought it still get the current folder taken out of the search.
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  SetDllDirectoryW(L"");
+}
+
 }  // namespace tarni::win

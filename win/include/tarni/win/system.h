@@ -1,5 +1,5 @@
-// Small questions both programs ask of Windows: where the running program
-// lies, and what text a registry value holds.
+// Small questions the programs ask of Windows: where the running program
+// lies, and what text a registry value holds; and where DLLs may come from.
 #pragma once
 #include <windows.h>
 
@@ -20,5 +20,10 @@ std::wstring TempFolder();
 // expanded. Returns the RegGetValueW status (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
 // ERROR_UNSUPPORTED_TYPE, ...); `text` is set only on success.
 LSTATUS ReadRegistryText(HKEY key, const wchar_t* subKey, const wchar_t* name, DWORD flags, std::wstring& text);
+
+// For a program started from a medium, a download or the temporary-files
+// folder, with administrator rights: DLLs are loaded from the system folder
+// only, never from beside the executable or the current folder.
+void RestrictDllSearchToSystem();
 
 }  // namespace tarni::win
