@@ -5,10 +5,11 @@
 # degrees, minutes and seconds, libssl-dev their oracle for SHA-256; mingw-w64-tools (widl) builds the stand-in
 # shell's type library; xorriso makes the install medium's image, osslsigncode
 # signs its programs and openssl makes the signing test's throw-away
-# certificate; the rest builds and tests.
+# certificate; clang-format (with git-clang-format) checks the formatting of
+# changed product code; the rest builds and tests.
 TARNI_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
                 wine wine64 xvfb wixl googletest imagemagick x11-utils libgeographiclib-dev libssl-dev
-                xorriso osslsigncode openssl)
+                xorriso osslsigncode openssl clang-format)
 
 tarni_install_prerequisites() {
   local missing=()
