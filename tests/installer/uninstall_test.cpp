@@ -20,6 +20,7 @@
 #include "SelfRemoval.h"
 #include "WinPlatform.h"
 #include "call_log.h"
+#include "build_path.h"
 #include "file_tree.h"
 #include "tarni/sha256.h"
 #include "tarni/win/handles.h"
@@ -724,6 +725,88 @@ TEST_F(ElevatedRoutinesTest, ComSecurityForbidsCustomMarshallingAndIdentifiesOnl
   // RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IDENTIFY, EOAC_NO_CUSTOM_MARSHAL.
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                              "CoInitializeSecurity authentication=0 impersonation=2 capabilities=0x2000 default-access"}));
+}
+
+// --- COM in the real programs ----------------------------------------------
+//
+// Wine's own trace of the programs' COM calls (WINEDEBUG=+pid,+ole in their
+// environment; the CTest entry installer_com_trace sends the test's standard
+// error, which they inherit, into the file named by TARNI_COM_TRACE). Wine's
+// CoInitializeSecurity only reports that it was called and with what, so its
+// place among the calls is what can be shown.
+
+// The COM calls of process `pid` in the trace: "CoInitializeEx",
+// "CoInitializeSecurity <arguments>", "CoCreateInstance", "CoGetClassObject"
+// (repeats in a row counted once).
+std::vector<std::string> TracedComCalls(const std::string& trace, DWORD pid) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%04lx:", static_cast<unsigned long>(pid));
+  std::vector<std::string> calls;
+  std::size_t start = 0;
+  while (start < trace.size()) {
+    std::size_t end = trace.find('\n', start);
+    if (end == std::string::npos) end = trace.size();
+    const std::string line = trace.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind(prefix, 0) != 0) continue;
+    // (A call may leave more than one line: one a call, in a row.)
+    for (const char* call : {"CoInitializeEx", "CoCreateInstance", "CoGetClassObject"})
+      if (line.find(std::string(":trace:ole:") + call + " ") != std::string::npos &&
+          (calls.empty() || calls.back() != call))
+        calls.push_back(call);
+    const std::string security = ":fixme:ole:CoInitializeSecurity ";
+    if (const std::size_t at = line.find(security); at != std::string::npos)
+      calls.push_back("CoInitializeSecurity " + line.substr(at + security.size()));
+  }
+  return calls;
+}
+
+class ElevatedComTraceTest : public UninstallTest {
+ protected:
+  void SetUp() override {
+    const char* trace = getenv("TARNI_COM_TRACE");
+    if (!trace || !*trace) GTEST_SKIP() << "run through the CTest entry installer_com_trace, which keeps Wine's trace";
+    tracePath_ = ui::WindowsPath(trace);
+    UninstallTest::SetUp();
+  }
+  std::vector<std::string> ComCalls(DWORD pid) {
+    return TracedComCalls(ReadWholeFile(tracePath_), pid);
+  }
+  // Security comes once, right after the apartment and before any object:
+  // default access, RPC_C_AUTHN_LEVEL_DEFAULT (0), RPC_C_IMP_LEVEL_IDENTIFY
+  // (2), EOAC_NO_CUSTOM_MARSHAL (8192).
+  void ExpectSecurityFirst(const std::vector<std::string>& calls, const char* program) {
+    ASSERT_GE(calls.size(), 3u) << program << ": " << ::testing::PrintToString(calls);
+    EXPECT_EQ("CoInitializeEx", calls[0]) << program;
+    EXPECT_EQ(0u, calls[1].rfind("CoInitializeSecurity 0000000000000000, -1, 0000000000000000, 0000000000000000, 0, "
+                                 "2, 0000000000000000, 8192, ",
+                                 0))
+        << program << ": " << calls[1];
+    EXPECT_EQ(1, std::count_if(calls.begin(), calls.end(),
+                               [](const std::string& c) { return c.rfind("CoInitializeSecurity", 0) == 0; }))
+        << program;
+    // The objects came after it (the shortcut's link object at least).
+    EXPECT_NE(calls.end(), std::find(calls.begin() + 2, calls.end(), "CoCreateInstance")) << program;
+  }
+  std::wstring tracePath_;
+};
+
+TEST_F(ElevatedComTraceTest, BothElevatedProgramsSetComSecurityBeforeTheFirstObject) {
+  StartInstaller({{L"WINEDEBUG", L"+pid,+ole"}});
+  const DWORD installer = app_.processId();
+  Deploy();
+  app_.Close();
+  ASSERT_TRUE(app_.WaitExit(10s));
+  ExpectSecurityFirst(ComCalls(installer), "Installer");
+
+  ui::LaunchOptions options;
+  options.arguments = L"/S";
+  options.workingFolder = scratch();
+  options.environment = {{L"WINEDEBUG", L"+pid,+ole"}};
+  uninstallers_.push_back(ui::Launch(Own(), options));
+  ASSERT_TRUE(uninstallers_.back());
+  EXPECT_EQ(0u, uninstallers_.back().WaitForExit(20000).value_or(~0u));
+  ExpectSecurityFirst(ComCalls(uninstallers_.back().id()), "Uninstall");
 }
 
 }  // namespace
