@@ -157,8 +157,8 @@ ItemHandle OpenRecordedItem(const std::wstring& path, bool folder) {
   // A folder is only ever removed when empty, so others may keep using it;
   // a file may be neither written nor removed by anyone else while it is
   // checked and removed.
-  const DWORD access = DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE |
-                       (folder ? 0 : FILE_READ_DATA);
+  // FILE_READ_DATA: a file's content, a folder's list of what it holds.
+  const DWORD access = DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
   const DWORD share = folder ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
   const DWORD flags =
       FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_FLAG_SEQUENTIAL_SCAN);
@@ -191,12 +191,35 @@ ItemHandle OpenRecordedItem(const std::wstring& path, bool folder) {
   return opened;
 }
 
+namespace {
+
+// Whether the open folder holds anything but "." and "..", read through its
+// handle.
+bool HoldsAnything(HANDLE folder) {
+  alignas(8) BYTE buffer[4096];
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer))
+      return GetLastError() != ERROR_NO_MORE_FILES;  // unreadable: not known to be empty
+    for (const BYTE* at = buffer;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") return true;
+      if (!entry->NextEntryOffset) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+}
+
+}  // namespace
+
 DWORD RemoveThroughHandle(HANDLE item) {
-  // A file of ours that someone made read-only is still ours.
   FILE_BASIC_INFO basic{};
+  const bool known = GetFileInformationByHandleEx(item, FileBasicInfo, &basic, sizeof basic);
+  // A folder goes only when empty, as Windows would refuse it anyway.
+  if (known && (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && HoldsAnything(item)) return ERROR_DIR_NOT_EMPTY;
+  // A file of ours that someone made read-only is still ours.
   bool cleared = false;
-  if (GetFileInformationByHandleEx(item, FileBasicInfo, &basic, sizeof basic) &&
-      (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+  if (known && (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
     FILE_BASIC_INFO writable{};  // times of zero: left as they are
     writable.FileAttributes = basic.FileAttributes & ~FILE_ATTRIBUTE_READONLY;
     if (!writable.FileAttributes) writable.FileAttributes = FILE_ATTRIBUTE_NORMAL;

@@ -27,8 +27,9 @@ struct ItemHandle {
 ItemHandle OpenRecordedItem(const std::wstring& path, bool folder);
 
 // Removes the open item through its handle (the delete disposition; it goes
-// when the handle is closed), clearing its read-only attribute first. The
-// system error code, 0 when done.
+// when the handle is closed), clearing its read-only attribute first; a
+// folder only when its handle shows it empty (else ERROR_DIR_NOT_EMPTY).
+// The system error code, 0 when done.
 DWORD RemoveThroughHandle(HANDLE item);
 
 // Message boxes of their own (no window), with the uninstaller's caption.

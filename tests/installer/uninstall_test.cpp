@@ -598,6 +598,10 @@ TEST_F(ElevatedRoutinesTest, EachRecordedItemIsCheckedAndRemovedThroughTheOneHan
   ASSERT_TRUE(WriteWholeFile(file, "MZ viewer"));
   ASSERT_TRUE(WriteWholeFile(readOnly, "PNG"));
   ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  // Not empty: left, with all it holds.
+  platform.RemoveFolderIfEmpty(Narrow(folder));
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(2u, ItemsIn(folder, L"*").size());
 
   CallLog log;
   ASSERT_TRUE(log.patched());
@@ -639,7 +643,7 @@ TEST_F(ElevatedRoutinesTest, EachRecordedItemIsCheckedAndRemovedThroughTheOneHan
     if (line.find(Narrow(file)) == std::string::npos && line.find(Narrow(readOnly)) == std::string::npos)
       folderCalls.push_back(line);
   ASSERT_EQ(3u, folderCalls.size()) << ::testing::PrintToString(log.Lines());
-  EXPECT_EQ(0u, folderCalls[0].rfind("CreateFileW " + Narrow(folder) + " access=0x110180 share=0x7 disposition=3 ", 0))
+  EXPECT_EQ(0u, folderCalls[0].rfind("CreateFileW " + Narrow(folder) + " access=0x110181 share=0x7 disposition=3 ", 0))
       << folderCalls[0];
   EXPECT_NE(std::string::npos, folderCalls[0].find(" flags=0x2200000")) << folderCalls[0];
   EXPECT_EQ("SetFileInformationByHandle #" + Narrow(folder) + " delete=1", folderCalls[1]);
