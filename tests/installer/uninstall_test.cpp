@@ -368,6 +368,9 @@ TEST_F(UninstallTest, ChangedViewerIsKeptAndNamed) {
          ui::Icon::kWarning);
   EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(Own()); }, 20s)) << "the uninstaller stayed";
+  // (Wine lists a folder only with others allowed to delete it, which the
+  // second stage does not allow while it holds the folder: it is let end.)
+  EXPECT_TRUE(WaitUntil([&] { return !SecondStageRunning(); }, 20s));
   EXPECT_EQ(patched, ReadWholeFile(viewer));
   EXPECT_EQ(std::vector<std::wstring>{viewer}, ItemsIn(viewer_, L"*"));
   EXPECT_FALSE(EntryExists());
@@ -495,6 +498,7 @@ TEST_F(UninstallTest, HandoffFileHeldOpenGoesAtTheRestartAndTheEntryWithTheRest)
     EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
   }
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(Own()); }, 20s)) << "the uninstaller stayed";
+  EXPECT_TRUE(WaitUntil([&] { return !SecondStageRunning(); }, 20s));  // (see above)
   // The entry and everything else are gone; the file and then its folder
   // go at the restart.
   EXPECT_FALSE(EntryExists());
@@ -554,9 +558,7 @@ TEST_F(UninstallTest, ItemReplacedByALinkIsKeptAndNamedAndWhatItPointsAtIsLeft) 
          ui::Icon::kWarning);
   EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(Own()); }, 20s)) << "the uninstaller stayed";
-  // (Wine lets a folder that is not empty be marked for removal, and hides
-  // what is in it until the handle is closed: the second stage is let end.)
-  ASSERT_TRUE(WaitUntil([&] { return !SecondStageRunning(); }, 20s));
+  ASSERT_TRUE(WaitUntil([&] { return !SecondStageRunning(); }, 20s));  // (see above)
   EXPECT_EQ(content, ReadWholeFile(elsewhere));
   EXPECT_EQ(std::vector<std::wstring>{viewer}, ItemsIn(viewer_, L"*"));
   EXPECT_FALSE(EntryExists());
