@@ -5,6 +5,7 @@
 #include <aclapi.h>
 #include <objbase.h>
 #include <objidl.h>
+#include <sddl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <wrl/client.h>
@@ -204,6 +205,19 @@ DWORD GrantUsersReadWrite(HANDLE file) {
   // and the list stays as protected or unprotected as it was.
   return SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, updated.get(),
                          nullptr);
+}
+
+bool CreateDeployedFolder(const std::wstring& path, DWORD& error) {
+  win::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kDeployedFolderSecurity, SDDL_REVISION_1,
+                                                            descriptor.put(), nullptr)) {
+    error = GetLastError();
+    return false;
+  }
+  SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
+  if (CreateDirectoryW(path.c_str(), &security)) return true;
+  error = GetLastError();
+  return false;
 }
 
 std::wstring DesktopFolder(HWND owner) {

@@ -52,6 +52,19 @@ bool DigestOfFile(const std::wstring& path, FileDigest& digest, DWORD& error);
 // done.
 DWORD GrantUsersReadWrite(HANDLE file);
 
+// The permissions of every folder the deployment makes, set as it is made
+// and not inherited, whichever folder the shell lives in (one outside
+// Program Files may let every user change what is made in it): full control
+// for SYSTEM and Administrators, reading and running for Users. Objects made
+// in it inherit them; the handoff file's Users grant is its own.
+inline constexpr const wchar_t* kDeployedFolderSecurity =
+    L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
+
+// Makes the folder with kDeployedFolderSecurity. True when it was made;
+// false with the system error code otherwise (ERROR_ALREADY_EXISTS for one
+// that exists).
+bool CreateDeployedFolder(const std::wstring& path, DWORD& error);
+
 // The desktop folder as the shell names it (owner window for any UI), or
 // empty when it cannot name it.
 std::wstring DesktopFolder(HWND owner);

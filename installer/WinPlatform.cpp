@@ -35,7 +35,10 @@ void WinInstallerPlatform::StartCityPass() { worker_.Start(); }
 void WinInstallerPlatform::CancelCityPass() { worker_.Cancel(); }
 
 void WinInstallerPlatform::CreateFolder(const std::string& path) {
-  CreateDirectoryW(win::Widen(path).c_str(), nullptr);
+  // Never with inherited permissions: the shell's folder may be one that
+  // every user can change.
+  DWORD error = 0;
+  CreateDeployedFolder(win::Widen(path), error);
 }
 
 CopyResult WinInstallerPlatform::CopyWithTime(const std::string& source, const std::string& destination,

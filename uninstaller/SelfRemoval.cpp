@@ -2,7 +2,11 @@
 #include "SelfRemoval.h"
 
 #include <windows.h>
+#include <sddl.h>
 
+#include <vector>
+
+#include "WinPlatform.h"
 #include "tarni/installer/package_run.h"
 #include "tarni/installer/uninstall_entry.h"
 #include "tarni/uninstaller/presenter.h"
@@ -19,7 +23,9 @@ std::wstring FolderOf(const std::wstring& path) {
 }
 
 // Removed when Windows next starts (administrators only; the uninstaller is
-// one). A folder goes only if it is empty by then.
+// one). A folder goes only if it is empty by then. Only ever a path in the
+// second stage's own folder or in the viewer's, which only administrators
+// may change.
 void RemoveAtRestart(const std::wstring& path) {
   if (!path.empty()) MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
@@ -29,24 +35,76 @@ void RemoveOriginalAtRestart(const std::wstring& original, bool andFolder) {
   if (andFolder) RemoveAtRestart(FolderOf(original));
 }
 
-// A new folder in the temporary-files folder for the copy, so that nothing
-// that lay there before can be loaded beside it.
-std::wstring NewTemporaryFolder() {
-  const std::wstring temp = win::TempFolder();
-  if (temp.empty()) return {};
+// A new folder for the copy in the system's temporary folder, made with
+// permissions of its own (kSecondStageFolderSecurity) so that nothing the
+// user runs can change or replace the copy: never the user's temporary
+// folder, never a folder that existed before.
+std::wstring NewProtectedFolder() {
+  wchar_t windows[MAX_PATH];
+  const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  std::wstring parent(windows, n);
+  if (parent.back() != L'\\') parent += L'\\';
+  parent += L"Temp\\";
+  win::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(win::Widen(kSecondStageFolderSecurity).c_str(),
+                                                            SDDL_REVISION_1, descriptor.put(), nullptr))
+    return {};
+  SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
   for (unsigned n = 1; n < 100; ++n) {
-    const std::wstring folder = temp + L"TarniGPS-uninstall-" + win::Decimal(GetCurrentProcessId()) + L"-" +
-                                win::Decimal(n);
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+    const std::wstring folder = parent + win::Widen(kSecondStageFolderPrefix) + win::Decimal(GetCurrentProcessId()) +
+                                L"-" + win::Decimal(n);
+    if (CreateDirectoryW(folder.c_str(), &security)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
   return {};
 }
 
+// Starts `copy` working in `folder`, letting it inherit `handle` and no
+// other handle of this process.
+bool StartWithOneHandle(const std::wstring& copy, std::wstring command, const std::wstring& folder, HANDLE handle) {
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<BYTE> list(size);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  if (!InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size)) return false;
+  const bool listed = UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                &handle, sizeof handle, nullptr, nullptr);
+  PROCESS_INFORMATION started{};
+  const bool ok = listed && CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                           EXTENDED_STARTUPINFO_PRESENT, nullptr, folder.c_str(),
+                                           &startup.StartupInfo, &started);
+  DeleteProcThreadAttributeList(startup.lpAttributeList);
+  if (!ok) return false;
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  return true;
+}
+
+// Removes the file or empty folder through one handle opened without
+// following a link; never one that is a link or is reached through one.
+// The system error code, 0 when done or when there was nothing to remove.
+DWORD RemoveItem(const std::wstring& path, bool folder, bool& refused) {
+  const ItemHandle item = OpenRecordedItem(path, folder);
+  refused = item.kind == Opened::Kind::Refused;
+  switch (item.kind) {
+    case Opened::Kind::Missing:
+      return 0;
+    case Opened::Kind::Open:
+      return RemoveThroughHandle(item.handle.get());
+    case Opened::Kind::Refused:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return item.error ? item.error : ERROR_ACCESS_DENIED;
+  }
+}
+
 }  // namespace
 
 void StartSecondStage(const std::wstring& original, bool andFolder) {
-  const std::wstring folder = NewTemporaryFolder();
+  const std::wstring folder = NewProtectedFolder();
   const std::wstring copy = folder + L"\\" + win::Widen(installer::kUninstallerExecutable);
   if (folder.empty() || !CopyFileW(original.c_str(), copy.c_str(), TRUE)) {
     if (!folder.empty()) RemoveDirectoryW(folder.c_str());
@@ -62,19 +120,13 @@ void StartSecondStage(const std::wstring& original, bool andFolder) {
   std::wstring command = L"\"" + copy + L"\" " + win::Widen(kFinishSwitch) + L" " +
                          win::Decimal(reinterpret_cast<std::uintptr_t>(self)) + L" \"" + original + L"\"";
   if (andFolder) command += L" " + win::Widen(kAndFolderSwitch);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
   // Its working folder is its own, never the folder it is to remove. The
   // one handle it inherits is this process's, for waiting.
-  if (!CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup,
-                      &started)) {
+  if (!StartWithOneHandle(copy, std::move(command), folder, self)) {
     DeleteFileW(copy.c_str());
     RemoveDirectoryW(folder.c_str());
     return RemoveOriginalAtRestart(original, andFolder);
   }
-  CloseHandle(started.hThread);
-  CloseHandle(started.hProcess);
 }
 
 void FinishRemoval(std::uintptr_t waitFor, const std::wstring& original, bool andFolder) {
@@ -87,20 +139,23 @@ void FinishRemoval(std::uintptr_t waitFor, const std::wstring& original, bool an
   if (firstStage) WaitForSingleObject(firstStage.get(), 60000);
 
   // Windows may hold an ended program's file for a moment.
-  bool removed = false;
-  for (int attempt = 0; attempt < 50 && !removed; ++attempt) {
-    if (DeleteFileW(original.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) {
+  bool removed = false, refused = false;
+  for (int attempt = 0; attempt < 50 && !removed && !refused; ++attempt) {
+    if (RemoveItem(original, false, refused) == 0)
       removed = true;
-    } else {
+    else if (!refused)
       Sleep(200);
-    }
   }
-  if (!removed) {
+  if (refused) {
+    // A link where the uninstaller was: not ours, left as it is.
+  } else if (!removed) {
     RemoveOriginalAtRestart(original, andFolder);
   } else if (andFolder) {
     // Held by a program that works in it: gone at the restart if still empty.
     const std::wstring folder = FolderOf(original);
-    if (!RemoveDirectoryW(folder.c_str()) && GetLastError() != ERROR_DIR_NOT_EMPTY) RemoveAtRestart(folder);
+    bool folderRefused = false;
+    const DWORD error = RemoveItem(folder, true, folderRefused);
+    if (error && !folderRefused && error != ERROR_DIR_NOT_EMPTY) RemoveAtRestart(folder);
   }
   // This copy and its folder.
   const std::wstring self = win::ExeFolder();

@@ -3,6 +3,7 @@
 
 #include <objbase.h>
 #include <objidl.h>
+#include <shlobj.h>
 #include <shobjidl.h>
 #include <tlhelp32.h>
 #include <wrl/client.h>
@@ -10,6 +11,7 @@
 #include "Deployment.h"
 #include "SelfRemoval.h"
 #include "UninstallEntry.h"
+#include "tarni/sha256.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -34,7 +36,205 @@ std::wstring ModulePath() {
   }
 }
 
+// The path the system gives the open item, without the "\\?\" that it puts
+// in front; empty when it cannot say.
+std::wstring FinalPath(HANDLE item) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(item, path.data(), static_cast<DWORD>(path.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(n + 1);
+  }
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+// The recorded path with its short (8.3) parts written out, as the system
+// names an open item; as it is when the system cannot say.
+std::wstring LongForm(const std::wstring& path) {
+  std::wstring longer(path.size() + MAX_PATH, L'\0');
+  const DWORD n = GetLongPathNameW(path.c_str(), longer.data(), static_cast<DWORD>(longer.size()));
+  if (n == 0 || n >= longer.size()) return path;
+  longer.resize(n);
+  return longer;
+}
+
+// Whether the open item is the recorded one and nothing but it: not a link
+// itself, and reached by the recorded path with no link on the way.
+bool IsRecordedItem(HANDLE item, std::wstring recorded, bool folder) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(item, &info)) return false;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+  if (folder != ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) return false;
+  while (recorded.size() > 3 && recorded.back() == L'\\') recorded.pop_back();
+  std::wstring final = FinalPath(item);
+  while (final.size() > 3 && final.back() == L'\\') final.pop_back();
+  if (final.empty()) return false;
+  const auto same = [&](const std::wstring& path) {
+    return CompareStringOrdinal(final.c_str(), static_cast<int>(final.size()), path.c_str(),
+                                static_cast<int>(path.size()), TRUE) == CSTR_EQUAL;
+  };
+  return same(recorded) || same(LongForm(recorded));
+}
+
+// A recorded file or shortcut opened once; everything asked of it goes
+// through that handle.
+class WinOpenItem : public OpenItem {
+ public:
+  explicit WinOpenItem(win::UniqueHandle handle) : handle_(std::move(handle)) {}
+
+  FileState Content() override {
+    std::uint64_t size = 0;
+    Sha256 hash;
+    const DWORD error = Read([&](const char* bytes, DWORD count) {
+      hash.Update(bytes, count);
+      size += count;
+      return true;
+    });
+    if (error) return {.kind = FileState::Kind::Unreadable, .error = ErrorText(error)};
+    return {.kind = FileState::Kind::Present, .size = size, .sha256 = hash.FinishHex()};
+  }
+
+  // The link's bytes, read through the handle, are given to the shell's
+  // link object as a stream: it never opens the file by its name.
+  std::optional<std::string> ShortcutTarget() override {
+    constexpr std::size_t kLargestLink = 1 << 20;  // a link is a few KiB
+    std::string bytes;
+    const DWORD error = Read([&](const char* data, DWORD count) {
+      bytes.append(data, count);
+      return bytes.size() <= kLargestLink;
+    });
+    if (error || bytes.empty() || bytes.size() > kLargestLink) return std::nullopt;
+    Microsoft::WRL::ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return std::nullopt;
+    ULONG written = 0;
+    if (FAILED(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written)) || written != bytes.size())
+      return std::nullopt;
+    if (FAILED(stream->Seek({}, STREAM_SEEK_SET, nullptr))) return std::nullopt;
+    Microsoft::WRL::ComPtr<IShellLinkW> link;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))))
+      return std::nullopt;
+    Microsoft::WRL::ComPtr<IPersistStream> persist;
+    if (FAILED(link.As(&persist)) || FAILED(persist->Load(stream.Get()))) return std::nullopt;
+    wchar_t target[32768] = L"";
+    if (FAILED(link->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH)))
+      return std::nullopt;
+    return win::Narrow(target);
+  }
+
+  std::optional<std::string> Remove() override {
+    if (const DWORD error = RemoveThroughHandle(handle_.get())) return ErrorText(error);
+    return std::nullopt;
+  }
+
+ private:
+  // Reads the whole item from its start, handing each piece to `take`
+  // (false: stop). The system error code, 0 when done.
+  template <class Take>
+  DWORD Read(Take take) {
+    if (!SetFilePointerEx(handle_.get(), {}, nullptr, FILE_BEGIN)) return GetLastError();
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(handle_.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+        return GetLastError();
+      if (got == 0 || !take(buffer.data(), got)) return 0;
+    }
+  }
+
+  win::UniqueHandle handle_;
+};
+
 }  // namespace
+
+ItemHandle OpenRecordedItem(const std::wstring& path, bool folder) {
+  // A folder is only ever removed when empty, so others may keep using it;
+  // a file may be neither written nor removed by anyone else while it is
+  // checked and removed.
+  // FILE_READ_DATA: a file's content, a folder's list of what it holds.
+  const DWORD access = DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
+  const DWORD share = folder ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
+  const DWORD flags =
+      FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_FLAG_SEQUENTIAL_SCAN);
+  ItemHandle opened;
+  opened.handle.reset(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
+  if (opened.handle) {
+    opened.kind = IsRecordedItem(opened.handle.get(), path, folder) ? Opened::Kind::Open : Opened::Kind::Refused;
+    if (opened.kind != Opened::Kind::Open) opened.handle.reset();
+    return opened;
+  }
+  opened.error = GetLastError();
+  switch (opened.error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      opened.kind = Opened::Kind::Missing;
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: {
+      // Whoever holds it, what it is can still be seen: with the right to
+      // read its attributes alone, which nobody's sharing refuses.
+      const win::UniqueHandle look(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, flags, nullptr));
+      opened.kind = look && !IsRecordedItem(look.get(), path, folder) ? Opened::Kind::Refused : Opened::Kind::InUse;
+      break;
+    }
+    default:
+      opened.kind = Opened::Kind::Failed;
+  }
+  return opened;
+}
+
+namespace {
+
+// Whether the open folder holds anything but "." and "..", read through its
+// handle.
+bool HoldsAnything(HANDLE folder) {
+  alignas(8) BYTE buffer[4096];
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;; kind = FileIdBothDirectoryInfo) {
+    if (!GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer))
+      return GetLastError() != ERROR_NO_MORE_FILES;  // unreadable: not known to be empty
+    for (const BYTE* at = buffer;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") return true;
+      if (!entry->NextEntryOffset) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+}
+
+}  // namespace
+
+DWORD RemoveThroughHandle(HANDLE item) {
+  FILE_BASIC_INFO basic{};
+  const bool known = GetFileInformationByHandleEx(item, FileBasicInfo, &basic, sizeof basic);
+  // A folder goes only when empty, as Windows would refuse it anyway.
+  if (known && (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && HoldsAnything(item)) return ERROR_DIR_NOT_EMPTY;
+  // A file of ours that someone made read-only is still ours.
+  bool cleared = false;
+  if (known && (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+    FILE_BASIC_INFO writable{};  // times of zero: left as they are
+    writable.FileAttributes = basic.FileAttributes & ~FILE_ATTRIBUTE_READONLY;
+    if (!writable.FileAttributes) writable.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    cleared = SetFileInformationByHandle(item, FileBasicInfo, &writable, sizeof writable);
+  }
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (SetFileInformationByHandle(item, FileDispositionInfo, &disposition, sizeof disposition)) return 0;
+  const DWORD error = GetLastError();
+  if (cleared) {
+    FILE_BASIC_INFO restored{};
+    restored.FileAttributes = basic.FileAttributes;
+    SetFileInformationByHandle(item, FileBasicInfo, &restored, sizeof restored);
+  }
+  return error;
+}
 
 bool WinUninstallView::AskYesNo(const std::string& text) { return Box(text, MB_YESNO | MB_ICONQUESTION) == IDYES; }
 
@@ -71,49 +271,26 @@ std::vector<std::string> WinUninstallPlatform::RunningPrograms() {
   return programs;
 }
 
-FileState WinUninstallPlatform::Examine(const std::string& path) {
-  installer::FileDigest digest;
-  DWORD error = ERROR_SUCCESS;
-  if (installer::DigestOfFile(win::Widen(path), digest, error))
-    return {.kind = FileState::Kind::Present, .size = digest.size, .sha256 = digest.sha256};
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {};
-  return {.kind = FileState::Kind::Unreadable, .error = ErrorText(error)};
+Opened WinUninstallPlatform::Open(const std::string& path) {
+  ItemHandle opened = OpenRecordedItem(win::Widen(path), false);
+  Opened result{.kind = opened.kind};
+  if (opened.kind == Opened::Kind::Open)
+    result.item = std::make_unique<WinOpenItem>(std::move(opened.handle));
+  else if (opened.kind == Opened::Kind::InUse || opened.kind == Opened::Kind::Failed)
+    result.error = ErrorText(opened.error);
+  return result;
 }
 
-std::optional<std::string> WinUninstallPlatform::RemoveFile(const std::string& path) {
-  const std::wstring file = win::Widen(path);
-  const DWORD attributes = GetFileAttributesW(file.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
-    return ErrorText(error);
-  }
-  // A file of ours that someone made read-only is still ours.
-  const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
-  if (readOnly) SetFileAttributesW(file.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (DeleteFileW(file.c_str())) return std::nullopt;
-  const DWORD error = GetLastError();
-  if (readOnly) SetFileAttributesW(file.c_str(), attributes);
-  return ErrorText(error);
-}
-
-std::optional<std::string> WinUninstallPlatform::ShortcutTarget(const std::string& path) {
-  const std::wstring file = win::Widen(path);
-  const DWORD attributes = GetFileAttributesW(file.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
-  Microsoft::WRL::ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))))
-    return std::nullopt;
-  Microsoft::WRL::ComPtr<IPersistFile> persist;
-  if (FAILED(link.As(&persist)) || FAILED(persist->Load(file.c_str(), STGM_READ))) return std::nullopt;
-  wchar_t target[32768] = L"";
-  if (FAILED(link->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH)))
-    return std::nullopt;
-  return win::Narrow(target);
+std::optional<std::string> WinUninstallPlatform::RemoveAtRestart(const std::string& path) {
+  std::wstring item = win::Widen(path);
+  while (item.size() > 3 && item.back() == L'\\') item.pop_back();
+  if (MoveFileExW(item.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return std::nullopt;
+  return ErrorText(GetLastError());
 }
 
 void WinUninstallPlatform::RemoveFolderIfEmpty(const std::string& path) {
-  RemoveDirectoryW(win::Widen(path).c_str());
+  const ItemHandle folder = OpenRecordedItem(win::Widen(path), true);
+  if (folder.kind == Opened::Kind::Open) RemoveThroughHandle(folder.handle.get());
 }
 
 std::optional<std::string> WinUninstallPlatform::RemoveEntry() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ElevatedCom.h"
 #include "SelfRemoval.h"
 #include "WinPlatform.h"
 #include "tarni/uninstaller/presenter.h"
@@ -41,6 +42,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   {
     // The shortcut is read through the shell's link object.
     const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    tarni::installer::SetElevatedComSecurity();
     WinUninstallView view;
     WinUninstallPlatform platform;
     try {

@@ -36,6 +36,9 @@ class Fake : public UninstallView, public UninstallPlatform {
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> links;  // path -> target
   std::set<std::string> unremovable, unreadable;
+  std::set<std::string> refused;  // links, or reached through one
+  std::set<std::string> inUse;    // held open by another program
+  std::set<std::string> read;     // whose content was read
   std::vector<std::vector<std::string>> running;  // answered in turn; the last one stays
   std::optional<std::vector<std::string>> record;
   bool entryRemovable = true;
@@ -76,25 +79,15 @@ class Fake : public UninstallView, public UninstallPlatform {
     if (running.size() > 1) running.erase(running.begin());
     return now;
   }
-  FileState Examine(const std::string& path) override {
-    if (unreadable.count(path)) return {.kind = FileState::Kind::Unreadable, .error = "Нарушение совместного доступа."};
-    const auto file = files.find(path);
-    if (file == files.end()) return {};
-    return {.kind = FileState::Kind::Present, .size = file->second.size(), .sha256 = tarni::Sha256Hex(file->second)};
+  Opened Open(const std::string& path) override {
+    if (refused.count(path)) return {.kind = Opened::Kind::Refused};
+    if (inUse.count(path)) return {.kind = Opened::Kind::InUse, .error = "Процесс не может получить доступ к файлу."};
+    if (!files.count(path) && !links.count(path)) return {};
+    return {.kind = Opened::Kind::Open, .item = std::make_unique<Item>(*this, path)};
   }
-  std::optional<std::string> RemoveFile(const std::string& path) override {
-    if (unremovable.count(path)) {
-      log.push_back("not removed " + path);
-      return "Отказано в доступе.";
-    }
-    log.push_back("remove " + path);
-    files.erase(path);
-    links.erase(path);
+  std::optional<std::string> RemoveAtRestart(const std::string& path) override {
+    log.push_back("at restart " + path);
     return std::nullopt;
-  }
-  std::optional<std::string> ShortcutTarget(const std::string& path) override {
-    const auto link = links.find(path);
-    return link == links.end() ? std::nullopt : std::optional<std::string>(link->second);
   }
   void RemoveFolderIfEmpty(const std::string& path) override { log.push_back("folder " + path); }
   std::optional<std::string> RemoveEntry() override {
@@ -104,6 +97,37 @@ class Fake : public UninstallView, public UninstallPlatform {
   void RemoveSelfAfterExit(bool andFolder) override { log.push_back(andFolder ? "self and folder" : "self"); }
 
  private:
+  // One opened item: reads and removes what the fake's maps hold.
+  class Item : public OpenItem {
+   public:
+    Item(Fake& fake, std::string path) : fake_(fake), path_(std::move(path)) {}
+    FileState Content() override {
+      fake_.read.insert(path_);
+      if (fake_.unreadable.count(path_))
+        return {.kind = FileState::Kind::Unreadable, .error = "Нарушение совместного доступа."};
+      const std::string& content = fake_.files.at(path_);
+      return {.kind = FileState::Kind::Present, .size = content.size(), .sha256 = tarni::Sha256Hex(content)};
+    }
+    std::optional<std::string> ShortcutTarget() override {
+      const auto link = fake_.links.find(path_);
+      return link == fake_.links.end() ? std::nullopt : std::optional<std::string>(link->second);
+    }
+    std::optional<std::string> Remove() override {
+      if (fake_.unremovable.count(path_)) {
+        fake_.log.push_back("not removed " + path_);
+        return "Отказано в доступе.";
+      }
+      fake_.log.push_back("remove " + path_);
+      fake_.files.erase(path_);
+      fake_.links.erase(path_);
+      return std::nullopt;
+    }
+
+   private:
+    Fake& fake_;
+    std::string path_;
+  };
+
   bool Answer(const std::string& question) {
     log.push_back(question);
     if (answers.empty()) return false;
@@ -184,6 +208,66 @@ TEST(UninstallerFlow, ChangedFilesAreKeptAndNamedWhileTheHandoffFileGoesWhatever
                            "Эти файлы изменены после установки, они оставлены на месте:\n" +
                                kViewer + "Lokamir.exe\n" + kViewer + "point_f.png"}));
   EXPECT_EQ(fake.files.at(kViewer + "Lokamir.exe"), "MZ viewer, patched");
+  // Whatever the handoff file holds is never read: anyone may write it.
+  EXPECT_FALSE(fake.read.count(kViewer + "Tarni.bin"));
+  EXPECT_TRUE(fake.read.count(kViewer + "point_f.png"));
+}
+
+TEST(UninstallerFlow, ItemsThatAreLinksOrReachedThroughOneAreKeptAndNamedAsChanged) {
+  Fake fake;
+  fake.answers = {true};
+  fake.refused = {kViewer + "Lokamir.exe", kViewer + "Tarni.bin", kLink};
+  UninstallPresenter presenter(fake, fake, false);
+  EXPECT_EQ(presenter.Run(), kRemoved);
+  EXPECT_EQ(fake.log, (Log{kAsk, "remove " + kPlugins + "Markolin.dgxpi", "remove " + kViewer + "Markolin.dll",
+                           "remove " + kViewer + "point_f.png", "remove entry", "self and folder",
+                           "warning: Программа TarniGPS удалена.\n"
+                           "Эти файлы изменены после установки, они оставлены на месте:\n" +
+                               kViewer + "Tarni.bin\n" + kViewer + "Lokamir.exe\n" + kLink}));
+  EXPECT_FALSE(fake.read.count(kViewer + "Lokamir.exe"));
+}
+
+TEST(UninstallerFlow, HandoffFileHeldOpenGoesAtTheRestartAndTheRemovalCompletes) {
+  const std::string handoff = kViewer + "Tarni.bin";
+  const std::string restart =
+      "Эти файлы открыты в другой программе, они будут удалены при следующем запуске Windows:\n" + handoff;
+  {
+    Fake fake;
+    fake.answers = {true};
+    fake.inUse = {handoff};
+    UninstallPresenter presenter(fake, fake, false);
+    EXPECT_EQ(presenter.Run(), kRemoved);
+    // The file, then its folder once it is empty, at the restart; the rest
+    // now, as always.
+    EXPECT_EQ(fake.log, (Log{kAsk, "remove " + kPlugins + "Markolin.dgxpi", "at restart " + handoff,
+                             "remove " + kViewer + "Markolin.dll", "remove " + kViewer + "Lokamir.exe",
+                             "remove " + kViewer + "point_f.png", "remove " + kLink, "at restart " + kViewer,
+                             "remove entry", "self and folder",
+                             std::string("info: ") + kRemovedText + "\n" + restart}));
+  }
+  {
+    // With a changed file kept too, both are named.
+    Fake fake;
+    fake.answers = {true};
+    fake.inUse = {handoff};
+    fake.files[kViewer + "Lokamir.exe"] = "MZ viewer, patched";
+    UninstallPresenter presenter(fake, fake, false);
+    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(fake.log.back(), "warning: Программа TarniGPS удалена.\n"
+                               "Эти файлы изменены после установки, они оставлены на месте:\n" +
+                                   kViewer + "Lokamir.exe\n" + restart);
+  }
+  {
+    // A copy held open is no handoff file: it is named and the entry stays.
+    Fake fake;
+    fake.inUse = {kViewer + "Markolin.dll"};
+    UninstallPresenter presenter(fake, fake, true);
+    EXPECT_EQ(presenter.Run(), kNotAllRemoved);
+    EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "remove entry"), 0);
+    EXPECT_EQ(std::count_if(fake.log.begin(), fake.log.end(),
+                            [](const std::string& line) { return line.rfind("at restart ", 0) == 0; }),
+              0);
+  }
 }
 
 TEST(UninstallerFlow, ShortcutIsRemovedOnlyWhilePointingAtTheViewer) {

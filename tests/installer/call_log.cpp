@@ -46,6 +46,11 @@ void* realCloseHandle = nullptr;
 void* realMoveFileExW = nullptr;
 void* realCreateDirectoryW = nullptr;
 void* realCreateProcessW = nullptr;
+void* realUpdateProcThreadAttribute = nullptr;
+void* realSetFileInformationByHandle = nullptr;
+void* realCoInitializeEx = nullptr;
+void* realCoInitializeSecurity = nullptr;
+void* realCoCreateInstance = nullptr;
 
 template <class F>
 F Real(void* pointer) {
@@ -111,7 +116,7 @@ HANDLE WINAPI RecordCreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECUR
   }
   Add("CreateFileW " + name + " access=" + Hex(access) + " share=" + Hex(share) +
       " disposition=" + std::to_string(disposition) + " -> " +
-      (handle == INVALID_HANDLE_VALUE ? std::string("failed") : "#" + name));
+      (handle == INVALID_HANDLE_VALUE ? std::string("failed") : "#" + name) + " flags=" + Hex(flags));
   SetLastError(error);
   return handle;
 }
@@ -170,10 +175,60 @@ BOOL WINAPI RecordCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
 BOOL WINAPI RecordCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processSecurity,
                                  LPSECURITY_ATTRIBUTES threadSecurity, BOOL inherit, DWORD flags, LPVOID environment,
                                  LPCWSTR folder, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info) {
-  Add("CreateProcessW " + Text(application) + " | " + Text(commandLine) + " | " + Text(folder));
+  std::string line = "CreateProcessW " + Text(application) + " | " + Text(commandLine) + " | " + Text(folder);
+  if (inherit) line += " | inherits";
+  if (flags & EXTENDED_STARTUPINFO_PRESENT) line += " | extended";
+  Add(line);
   return Real<decltype(&CreateProcessW)>(realCreateProcessW)(application, commandLine, processSecurity,
                                                              threadSecurity, inherit, flags, environment, folder,
                                                              startup, info);
+}
+
+BOOL WINAPI RecordUpdateProcThreadAttribute(LPPROC_THREAD_ATTRIBUTE_LIST list, DWORD flags, DWORD_PTR attribute,
+                                            PVOID value, SIZE_T size, PVOID previous, PSIZE_T returned) {
+  if (attribute == PROC_THREAD_ATTRIBUTE_HANDLE_LIST)
+    Add("UpdateProcThreadAttribute handle-list " + std::to_string(size / sizeof(HANDLE)));
+  else
+    Add("UpdateProcThreadAttribute " + Hex(static_cast<DWORD>(attribute)));
+  return Real<decltype(&UpdateProcThreadAttribute)>(realUpdateProcThreadAttribute)(list, flags, attribute, value,
+                                                                                   size, previous, returned);
+}
+
+BOOL WINAPI RecordSetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind, LPVOID information,
+                                             DWORD size) {
+  std::string line = "SetFileInformationByHandle " + HandleName(handle);
+  if (kind == FileDispositionInfo)
+    line += std::string(" delete=") + (static_cast<FILE_DISPOSITION_INFO*>(information)->DeleteFile ? "1" : "0");
+  else if (kind == FileBasicInfo)
+    line += " attributes=" + Hex(static_cast<FILE_BASIC_INFO*>(information)->FileAttributes);
+  else
+    line += " class=" + std::to_string(static_cast<int>(kind));
+  Add(line);
+  return Real<decltype(&SetFileInformationByHandle)>(realSetFileInformationByHandle)(handle, kind, information, size);
+}
+
+HRESULT WINAPI RecordCoInitializeEx(LPVOID reserved, DWORD model) {
+  Add("CoInitializeEx " + Hex(model));
+  return Real<decltype(&CoInitializeEx)>(realCoInitializeEx)(reserved, model);
+}
+
+HRESULT WINAPI RecordCoInitializeSecurity(PSECURITY_DESCRIPTOR descriptor, LONG services,
+                                          SOLE_AUTHENTICATION_SERVICE* authentication, void* reserved1,
+                                          DWORD authenticationLevel, DWORD impersonationLevel, void* list,
+                                          DWORD capabilities, void* reserved3) {
+  Add("CoInitializeSecurity authentication=" + std::to_string(authenticationLevel) +
+      " impersonation=" + std::to_string(impersonationLevel) + " capabilities=" + Hex(capabilities) +
+      (descriptor ? " descriptor" : " default-access"));
+  return Real<decltype(&CoInitializeSecurity)>(realCoInitializeSecurity)(
+      descriptor, services, authentication, reserved1, authenticationLevel, impersonationLevel, list, capabilities,
+      reserved3);
+}
+
+HRESULT WINAPI RecordCoCreateInstance(REFCLSID id, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object) {
+  wchar_t text[64] = L"";
+  StringFromGUID2(id, text, 64);
+  Add("CoCreateInstance " + Narrow(text));
+  return Real<decltype(&CoCreateInstance)>(realCoCreateInstance)(id, outer, context, iid, object);
 }
 
 Patch patches[] = {
@@ -186,6 +241,15 @@ Patch patches[] = {
     {"kernel32.dll", "CreateDirectoryW", reinterpret_cast<void*>(&RecordCreateDirectoryW), &realCreateDirectoryW,
      true, {}},
     {"kernel32.dll", "CreateProcessW", reinterpret_cast<void*>(&RecordCreateProcessW), &realCreateProcessW, true, {}},
+    {"kernel32.dll", "UpdateProcThreadAttribute", reinterpret_cast<void*>(&RecordUpdateProcThreadAttribute),
+     &realUpdateProcThreadAttribute, false, {}},
+    {"kernel32.dll", "SetFileInformationByHandle", reinterpret_cast<void*>(&RecordSetFileInformationByHandle),
+     &realSetFileInformationByHandle, false, {}},
+    {"ole32.dll", "CoInitializeEx", reinterpret_cast<void*>(&RecordCoInitializeEx), &realCoInitializeEx, false, {}},
+    {"ole32.dll", "CoInitializeSecurity", reinterpret_cast<void*>(&RecordCoInitializeSecurity),
+     &realCoInitializeSecurity, false, {}},
+    {"ole32.dll", "CoCreateInstance", reinterpret_cast<void*>(&RecordCoCreateInstance), &realCoCreateInstance, false,
+     {}},
 };
 
 void Write(ULONG_PTR* entry, ULONG_PTR value) {

@@ -1,7 +1,7 @@
 // A log of the kernel calls that the installer's routines make inside the
 // test's own process, for what Wine cannot show by its effect (it keeps no
 // file permissions): while a CallLog lives, the test program's import
-// entries of a few file, security and process functions lead through
+// entries of a few file, security, process and COM functions lead through
 // recorders that write one line per call and then call the real function.
 // A recorder can also make its call fail, as a file system that refuses to
 // change permissions would.
@@ -27,14 +27,21 @@ class CallLog {
   bool patched() const;
 
   // The lines so far, in call order:
-  //   CreateFileW <path> access=<hex> share=<hex> disposition=<n> -> <handle name or "failed">
+  //   CreateFileW <path> access=<hex> share=<hex> disposition=<n> -> <handle name or "failed"> flags=<hex>
   //   SetSecurityInfo <handle name> info=<hex> <ACE>...   (an ACE: "<sid>:<mask hex>[:inherited]")
   //   SetNamedSecurityInfoW <path> info=<hex>
   //   CloseHandle <handle name>
   //   MoveFileExW <from> -> <to>
   //   CreateDirectoryW <path> <dacl> where <dacl> is "protected" or "inherits"
   //                     followed by its ACEs, or "no-security"
-  //   CreateProcessW <application> | <command line> | <current directory>
+  //   CreateProcessW <application> | <command line> | <current directory>[ | inherits][ | extended]
+  //                     ("inherits": handles may be inherited; "extended": a
+  //                     STARTUPINFOEXW with an attribute list)
+  //   UpdateProcThreadAttribute handle-list <count of handles>
+  //   SetFileInformationByHandle <handle name> delete=<0|1> | attributes=<hex>
+  //   CoInitializeEx <model hex>
+  //   CoInitializeSecurity authentication=<n> impersonation=<n> capabilities=<hex> <default-access|descriptor>
+  //   CoCreateInstance <class id>
   // A handle is named by the path it was opened with ("#<path>").
   std::vector<std::string> Lines() const;
 

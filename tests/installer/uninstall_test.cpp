@@ -1,14 +1,26 @@
 // The entry in Windows' list of programs that the viewer deployment
 // registers, and the uninstaller that the entry's command runs: what it
 // asks, what it removes and keeps, a running viewer, a file that cannot be
-// removed, the silent switch and the uninstaller's removal of itself.
+// removed, the silent switch and the uninstaller's removal of itself; and
+// the uninstaller's and the deployment's routines called in the test's own
+// process with a call log, for what Wine cannot show by its effect (it
+// keeps no permissions and makes no reparse points).
 #include "installer_fixture.h"
 
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <wrl/client.h>
+
+#include <algorithm>
 #include <deque>
 
+#include "Deployment.h"
+#include "ElevatedCom.h"
+#include "SelfRemoval.h"
+#include "WinPlatform.h"
+#include "call_log.h"
+#include "build_path.h"
 #include "file_tree.h"
 #include "tarni/sha256.h"
 #include "tarni/win/handles.h"
@@ -157,11 +169,20 @@ std::pair<std::wstring, std::wstring> SplitCommand(const std::wstring& command) 
   return {command.substr(1, close - 1), arguments};
 }
 
+// The second stage's folders in the system's temporary folder.
+std::vector<std::wstring> SecondStageFolders() { return ItemsIn(SystemTempFolder(), L"TarniGPS-uninstall-*"); }
+bool SecondStageRunning() {
+  for (const std::wstring& folder : SecondStageFolders())
+    if (!ProcessesUnder(folder + L"\\").empty()) return true;
+  return false;
+}
+
 class UninstallTest : public InstallerTest {
  protected:
   void SetUp() override {
     InstallerTest::SetUp();
     if (HasFatalFailure()) return;
+    secondStagesBefore_ = SecondStageFolders();
     desktop_ = scratch() + L"Desktop\\";
     MakeFolders(desktop_);
     redirect_.emplace(desktop_.substr(0, desktop_.size() - 1));
@@ -172,9 +193,11 @@ class UninstallTest : public InstallerTest {
   }
   void TearDown() override {
     for (ui::Process& process : uninstallers_) process.Kill();
-    // The uninstaller's second stage runs from the test's TEMP.
-    WaitUntil([&] { return ProcessesUnder(temp()).empty(); }, 20s);
+    // The uninstaller's second stage runs from the system's temporary folder
+    // (its folders there go with the base's log folders).
+    WaitUntil([&] { return !SecondStageRunning(); }, 20s);
     ForgetPendingRemovalsUnder(scratch());
+    ForgetPendingRemovalsUnder(SystemTempFolder() + L"TarniGPS-uninstall-");
     InstallerTest::TearDown();
     redirect_.reset();
   }
@@ -237,7 +260,17 @@ class UninstallTest : public InstallerTest {
     EXPECT_TRUE(EntryExists());
   }
 
+  // The second stage's folders made since the test began.
+  std::vector<std::wstring> NewSecondStageFolders() const {
+    std::vector<std::wstring> made;
+    for (const std::wstring& folder : SecondStageFolders())
+      if (std::find(secondStagesBefore_.begin(), secondStagesBefore_.end(), folder) == secondStagesBefore_.end())
+        made.push_back(folder);
+    return made;
+  }
+
   std::wstring desktop_, shell_, plugins_, viewer_;
+  std::vector<std::wstring> secondStagesBefore_;
   std::optional<DesktopRedirect> redirect_;
   std::deque<ui::Process> uninstallers_;  // references to them stay valid
 };
@@ -312,9 +345,11 @@ TEST_F(UninstallTest, EntryCommandAsksOnceRemovesOursAndItselfAndKeepsTheRest) {
   EXPECT_TRUE(FileExists(shell_));
   EXPECT_TRUE(FolderExists(plugins_));
 
-  // The copy that did it waits in the temporary files for the next restart.
-  ASSERT_TRUE(WaitUntil([&] { return ProcessesUnder(temp()).empty(); }, 20s));
-  const std::vector<std::wstring> copies = ItemsIn(temp(), L"TarniGPS-uninstall-*");
+  // The copy that did it waits in a folder of its own in the system's
+  // temporary folder, never the user's, for the next restart.
+  ASSERT_TRUE(WaitUntil([&] { return !SecondStageRunning(); }, 20s));
+  EXPECT_TRUE(ItemsIn(temp(), L"*").empty()) << Narrow(ItemsIn(temp(), L"*")[0]);
+  const std::vector<std::wstring> copies = NewSecondStageFolders();
   ASSERT_EQ(1u, copies.size());
   EXPECT_TRUE(RemovalPending(copies[0] + L"\\Uninstall.exe"));
   EXPECT_TRUE(RemovalPending(copies[0]));
@@ -333,6 +368,9 @@ TEST_F(UninstallTest, ChangedViewerIsKeptAndNamed) {
          ui::Icon::kWarning);
   EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(Own()); }, 20s)) << "the uninstaller stayed";
+  // (Wine lists a folder only with others allowed to delete it, which the
+  // second stage does not allow while it holds the folder: it is let end.)
+  EXPECT_TRUE(WaitUntil([&] { return !SecondStageRunning(); }, 20s));
   EXPECT_EQ(patched, ReadWholeFile(viewer));
   EXPECT_EQ(std::vector<std::wstring>{viewer}, ItemsIn(viewer_, L"*"));
   EXPECT_FALSE(EntryExists());
@@ -422,7 +460,7 @@ TEST_F(UninstallTest, FileThatCannotBeRemovedIsNamedAndTheEntryStaysForAnotherTr
   EXPECT_TRUE(EntryExists());
   EXPECT_FALSE(FileExists(viewer_ + L"Lokamir.exe"));
   EXPECT_FALSE(FileExists(Link()));
-  EXPECT_TRUE(ProcessesUnder(temp()).empty()) << "the uninstaller began removing itself";
+  EXPECT_TRUE(NewSecondStageFolders().empty()) << "the uninstaller began removing itself";
 
   ui::Process& again = RunEntryCommand(true);
   EXPECT_EQ(0u, again.WaitForExit(10000).value_or(~0u));
@@ -438,6 +476,401 @@ TEST_F(UninstallTest, WithoutAnEntryNothingIsTouched) {
   Answer(asked, L"Программа TarniGPS не установлена.", IDOK, ui::Icon::kInformation);
   EXPECT_EQ(1605u, asked.WaitForExit(10000).value_or(~0u));
   EXPECT_TRUE(FileExists(UninstallExe()));
+}
+
+TEST_F(UninstallTest, HandoffFileHeldOpenGoesAtTheRestartAndTheEntryWithTheRest) {
+  Deploy();
+  app_.Close();
+  ASSERT_TRUE(app_.WaitExit(10s));
+  const std::wstring handoff = viewer_ + L"Tarni.bin";
+  {
+    // Held as the viewer holds it while it writes a position (anyone may).
+    const UniqueHandle held(CreateFileW(handoff.c_str(), FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    ui::Process& uninstaller = RunEntryCommand();
+    Answer(uninstaller, kConfirm, IDYES, ui::Icon::kQuestion);
+    Answer(uninstaller,
+           std::wstring(kRemoved) +
+               L"\nЭти файлы открыты в другой программе, они будут удалены при следующем запуске Windows:\n" +
+               handoff,
+           IDOK, ui::Icon::kInformation);
+    EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return !FileExists(Own()); }, 20s)) << "the uninstaller stayed";
+  EXPECT_TRUE(WaitUntil([&] { return !SecondStageRunning(); }, 20s));  // (see above)
+  // The entry and everything else are gone; the file and then its folder
+  // go at the restart.
+  EXPECT_FALSE(EntryExists());
+  EXPECT_EQ(std::vector<std::wstring>{handoff}, ItemsIn(viewer_, L"*"));
+  EXPECT_FALSE(FileExists(Link()));
+  EXPECT_TRUE(RemovalPending(handoff));
+  EXPECT_TRUE(RemovalPending(viewer_.substr(0, viewer_.size() - 1)));
+}
+
+// The Unix name of a Windows path under Wine; empty elsewhere.
+std::string UnixName(const std::wstring& path) {
+  using UnixNameFn = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixNameFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return {};
+  char* name = unixName(path.c_str());
+  if (!name) return {};
+  std::string text(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
+// Makes `link` a symbolic link to `target` with the system's own ln, which
+// Wine starts as it starts any program (Wine makes no Windows links). The
+// Unix names go through the Unix code page: Latin paths only.
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link) {
+  const std::string from = UnixName(target), to = UnixName(link);
+  if (from.empty() || to.empty() || !FileExists(L"Z:\\bin\\ln")) return false;
+  std::wstring command = L"ln -s \"" + Widen(from) + L"\" \"" + Widen(to) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started))
+    return false;
+  const UniqueHandle process(started.hProcess), thread(started.hThread);
+  // Wine may report a Unix program ended before it has run.
+  return WaitUntil([&] { return FileExists(link); }, std::chrono::seconds(10));
+}
+
+TEST_F(UninstallTest, ItemReplacedByALinkIsKeptAndNamedAndWhatItPointsAtIsLeft) {
+  Deploy();
+  app_.Close();
+  ASSERT_TRUE(app_.WaitExit(10s));
+  // Another file with the very content of the deployed viewer: only the
+  // link gives it away.
+  const std::wstring viewer = viewer_ + L"Lokamir.exe", elsewhere = scratch() + L"Someone else.exe";
+  const std::string content = ReadWholeFile(viewer);
+  ASSERT_TRUE(WriteWholeFile(elsewhere, content));
+  ASSERT_TRUE(DeleteFileW(viewer.c_str()));
+  if (!MakeUnixLink(elsewhere, viewer)) GTEST_SKIP() << "no symbolic link could be made here";
+
+  ui::Process& uninstaller = RunEntryCommand();
+  Answer(uninstaller, kConfirm, IDYES, ui::Icon::kQuestion);
+  Answer(uninstaller,
+         std::wstring(kRemoved) + L"\nЭти файлы изменены после установки, они оставлены на месте:\n" + viewer, IDOK,
+         ui::Icon::kWarning);
+  EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
+  EXPECT_TRUE(WaitUntil([&] { return !FileExists(Own()); }, 20s)) << "the uninstaller stayed";
+  ASSERT_TRUE(WaitUntil([&] { return !SecondStageRunning(); }, 20s));  // (see above)
+  EXPECT_EQ(content, ReadWholeFile(elsewhere));
+  EXPECT_EQ(std::vector<std::wstring>{viewer}, ItemsIn(viewer_, L"*"));
+  EXPECT_FALSE(EntryExists());
+}
+
+// --- The routines in the test's own process ------------------------------
+
+using ElevatedRoutinesTest = InstallerTest;
+namespace uninstaller = tarni::uninstaller;
+
+std::string Hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(value));
+  return text;
+}
+
+// The call log's lines that name `text`.
+std::vector<std::string> CallsNaming(const CallLog& log, const std::wstring& text) {
+  std::vector<std::string> found;
+  for (const std::string& line : log.Lines())
+    if (line.find(Narrow(text)) != std::string::npos) found.push_back(line);
+  return found;
+}
+
+// Opened once without following a link (FILE_FLAG_OPEN_REPARSE_POINT),
+// with the right to delete and nobody else allowed to write or delete;
+// access DELETE | SYNCHRONIZE | FILE_READ_DATA | FILE_READ_ATTRIBUTES |
+// FILE_WRITE_ATTRIBUTES, share FILE_SHARE_READ.
+std::string OpenedOnce(const std::wstring& path, const char* flags = "0x8200000") {
+  return "CreateFileW " + Narrow(path) + " access=0x110181 share=0x1 disposition=3 -> #" + Narrow(path) +
+         " flags=" + flags;
+}
+
+TEST_F(ElevatedRoutinesTest, EachRecordedItemIsCheckedAndRemovedThroughTheOneHandleItWasOpenedWith) {
+  uninstaller::WinUninstallPlatform platform;
+  const std::wstring folder = scratch() + L"Папка программы\\";
+  MakeFolders(folder);
+  const std::wstring file = folder + L"Lokamir.exe", readOnly = folder + L"point_f.png";
+  ASSERT_TRUE(WriteWholeFile(file, "MZ viewer"));
+  ASSERT_TRUE(WriteWholeFile(readOnly, "PNG"));
+  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  // Not empty: left, with all it holds.
+  platform.RemoveFolderIfEmpty(Narrow(folder));
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(2u, ItemsIn(folder, L"*").size());
+
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  {
+    uninstaller::Opened opened = platform.Open(Narrow(file));
+    ASSERT_EQ(uninstaller::Opened::Kind::Open, opened.kind) << opened.error;
+    const uninstaller::FileState state = opened.item->Content();
+    EXPECT_EQ(uninstaller::FileState::Kind::Present, state.kind);
+    EXPECT_EQ(9u, state.size);
+    EXPECT_EQ(tarni::Sha256Hex("MZ viewer"), state.sha256);
+    EXPECT_EQ(std::nullopt, opened.item->Remove());
+  }
+  EXPECT_FALSE(FileExists(file));
+  // Checked and removed by the handle, never by the path again.
+  EXPECT_EQ(CallsNaming(log, file), (std::vector<std::string>{OpenedOnce(file), "SetFileInformationByHandle #" +
+                                                                  Narrow(file) + " delete=1",
+                                                              "CloseHandle #" + Narrow(file)}));
+  const DWORD writable = GetFileAttributesW(readOnly.c_str()) & ~FILE_ATTRIBUTE_READONLY;
+  {
+    // A read-only one is made writable through the same handle first.
+    uninstaller::Opened opened = platform.Open(Narrow(readOnly));
+    ASSERT_EQ(uninstaller::Opened::Kind::Open, opened.kind) << opened.error;
+    EXPECT_EQ(std::nullopt, opened.item->Remove());
+  }
+  EXPECT_FALSE(FileExists(readOnly));
+  EXPECT_EQ(CallsNaming(log, readOnly),
+            (std::vector<std::string>{OpenedOnce(readOnly),
+                                      "SetFileInformationByHandle #" + Narrow(readOnly) + " attributes=" +
+                                          Hex(writable ? writable : FILE_ATTRIBUTE_NORMAL),
+                                      "SetFileInformationByHandle #" + Narrow(readOnly) + " delete=1",
+                                      "CloseHandle #" + Narrow(readOnly)}));
+
+  // The folder, once empty: opened as a folder without following a link,
+  // removed through its handle.
+  platform.RemoveFolderIfEmpty(Narrow(folder));
+  EXPECT_FALSE(FolderExists(folder));
+  std::vector<std::string> folderCalls;
+  for (const std::string& line : CallsNaming(log, folder))
+    if (line.find(Narrow(file)) == std::string::npos && line.find(Narrow(readOnly)) == std::string::npos)
+      folderCalls.push_back(line);
+  ASSERT_EQ(3u, folderCalls.size()) << ::testing::PrintToString(log.Lines());
+  EXPECT_EQ(0u, folderCalls[0].rfind("CreateFileW " + Narrow(folder) + " access=0x110181 share=0x7 disposition=3 ", 0))
+      << folderCalls[0];
+  EXPECT_NE(std::string::npos, folderCalls[0].find(" flags=0x2200000")) << folderCalls[0];
+  EXPECT_EQ("SetFileInformationByHandle #" + Narrow(folder) + " delete=1", folderCalls[1]);
+}
+
+TEST_F(ElevatedRoutinesTest, ShortcutTargetIsReadFromTheBytesOfTheOpenHandle) {
+  const std::wstring link = scratch() + L"Рабочий стол\\TarniGPS.lnk";
+  MakeFolders(scratch() + L"Рабочий стол");
+  const std::wstring target = L"C:\\Program Files\\2GIS\\Plugins\\Tarni Ostrel\\Lokamir.exe";
+  {
+    const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED);
+    Microsoft::WRL::ComPtr<IShellLinkW> shellLink;
+    ASSERT_TRUE(SUCCEEDED(
+        CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&shellLink))));
+    shellLink->SetPath(target.c_str());
+    Microsoft::WRL::ComPtr<IPersistFile> file;
+    ASSERT_TRUE(SUCCEEDED(shellLink.As(&file)));
+    ASSERT_TRUE(SUCCEEDED(file->Save(link.c_str(), TRUE)));
+  }
+  const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED);
+  uninstaller::WinUninstallPlatform platform;
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  {
+    uninstaller::Opened opened = platform.Open(Narrow(link));
+    ASSERT_EQ(uninstaller::Opened::Kind::Open, opened.kind) << opened.error;
+    EXPECT_EQ(Narrow(target), opened.item->ShortcutTarget().value_or("(none)"));
+    EXPECT_EQ(std::nullopt, opened.item->Remove());
+  }
+  EXPECT_FALSE(FileExists(link));
+  // The link object is given the bytes; it never opens the file by name.
+  EXPECT_EQ(CallsNaming(log, link), (std::vector<std::string>{OpenedOnce(link), "SetFileInformationByHandle #" +
+                                                                  Narrow(link) + " delete=1",
+                                                              "CloseHandle #" + Narrow(link)}));
+}
+
+TEST_F(ElevatedRoutinesTest, ItemReachedThroughALinkIsRefusedAndOneHeldOpenIsInUse) {
+  uninstaller::WinUninstallPlatform platform;
+  const std::wstring file = scratch() + L"Lokamir.exe";
+  ASSERT_TRUE(WriteWholeFile(file, "MZ viewer"));
+
+  // Wine's drive Z: is a link to the Unix root: the same file by a path
+  // through it is reached through a link, as a folder swapped for a
+  // junction would be on Windows.
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName && FolderExists(L"Z:\\")) {
+    char* name = unixName(file.c_str());
+    ASSERT_NE(nullptr, name);
+    std::wstring throughLink = L"Z:" + Widen(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    for (wchar_t& c : throughLink)
+      if (c == L'/') c = L'\\';
+    ASSERT_TRUE(FileExists(throughLink)) << Narrow(throughLink);
+    const uninstaller::Opened opened = platform.Open(Narrow(throughLink));
+    EXPECT_EQ(uninstaller::Opened::Kind::Refused, opened.kind) << Narrow(throughLink);
+    EXPECT_FALSE(opened.item);
+    EXPECT_EQ("MZ viewer", ReadWholeFile(file));
+  }
+
+  // Held open with the right to write: its checks cannot be trusted while
+  // someone may write it, so it is not opened at all.
+  {
+    const UniqueHandle held(CreateFileW(file.c_str(), FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    const uninstaller::Opened opened = platform.Open(Narrow(file));
+    EXPECT_EQ(uninstaller::Opened::Kind::InUse, opened.kind);
+    EXPECT_EQ(Narrow(SystemErrorText(ERROR_SHARING_VIOLATION)), opened.error);
+  }
+  EXPECT_EQ(uninstaller::Opened::Kind::Missing, platform.Open(Narrow(scratch() + L"нет.exe")).kind);
+  EXPECT_EQ("MZ viewer", ReadWholeFile(file));
+}
+
+TEST_F(ElevatedRoutinesTest, SecondStageStartsFromANewFolderOnlyAdministratorsMayWriteWithOneInheritedHandle) {
+  const std::wstring folder = scratch() + L"Tarni Ostrel\\";
+  MakeFolders(folder);
+  const std::wstring original = folder + L"Uninstall.exe";
+  CopyOrFail(UninstallExe(), original);
+  const std::vector<std::wstring> before = SecondStageFolders();
+
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  uninstaller::StartSecondStage(original, true);
+  std::vector<std::string> calls;
+  for (const std::string& line : log.Lines())
+    if (line.rfind("CreateDirectoryW ", 0) == 0 || line.rfind("UpdateProcThreadAttribute ", 0) == 0 ||
+        line.rfind("CreateProcessW ", 0) == 0)
+      calls.push_back(line);
+  std::vector<std::wstring> made;
+  for (const std::wstring& f : SecondStageFolders())
+    if (std::find(before.begin(), before.end(), f) == before.end()) made.push_back(f);
+  ASSERT_EQ(1u, made.size());
+  const std::wstring copy = made[0] + L"\\Uninstall.exe";
+  // The copy, running, waits for this process: ended here.
+  for (const std::wstring& program : ProcessesUnder(made[0] + L"\\")) EndProcessesOf(program);
+
+  const std::wstring prefix = SystemTempFolder() + L"TarniGPS-uninstall-" + std::to_wstring(GetCurrentProcessId()) + L"-";
+  EXPECT_EQ(0, _wcsnicmp(prefix.c_str(), made[0].c_str(), prefix.size())) << Narrow(made[0]);
+  ASSERT_EQ(3u, calls.size()) << ::testing::PrintToString(log.Lines());
+  // Made new, not inherited: full control for SYSTEM and Administrators,
+  // nothing for anyone else.
+  EXPECT_EQ("CreateDirectoryW " + Narrow(made[0]) + " protected S-1-5-18:0x1f01ff S-1-5-32-544:0x1f01ff", calls[0]);
+  // One handle listed, the only one the copy inherits; it works in its own
+  // folder.
+  EXPECT_EQ("UpdateProcThreadAttribute handle-list 1", calls[1]);
+  EXPECT_EQ(0u, calls[2].rfind("CreateProcessW " + Narrow(copy) + " | \"" + Narrow(copy) + "\" /finish-removal ", 0))
+      << calls[2];
+  const std::string ending =
+      " \"" + Narrow(original) + "\" /and-folder | " + Narrow(made[0]) + " | inherits | extended";
+  EXPECT_EQ(ending, calls[2].substr(calls[2].size() - std::min(ending.size(), calls[2].size()))) << calls[2];
+  EXPECT_EQ(ReadWholeFile(UninstallExe()), ReadWholeFile(copy));
+  EXPECT_TRUE(FileExists(original));
+  tarni::uidriver::RemoveTree(made[0] + L"\\");
+}
+
+TEST_F(ElevatedRoutinesTest, DeployedFolderIsMadeWithItsOwnProtectedPermissions) {
+  const std::wstring folder = scratch() + L"2GIS\\Plugins\\Tarni Ostrel";
+  MakeFolders(scratch() + L"2GIS\\Plugins");
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  DWORD error = 0;
+  EXPECT_TRUE(tarni::installer::CreateDeployedFolder(folder, error));
+  EXPECT_FALSE(tarni::installer::CreateDeployedFolder(folder, error));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_ALREADY_EXISTS), error);
+  const std::vector<std::string> calls = CallsNaming(log, folder);
+  ASSERT_EQ(2u, calls.size()) << ::testing::PrintToString(log.Lines());
+  // Not inherited from the shell's folder: full control for SYSTEM and
+  // Administrators, reading and running for Users.
+  EXPECT_EQ("CreateDirectoryW " + Narrow(folder) +
+                " protected S-1-5-18:0x1f01ff S-1-5-32-544:0x1f01ff S-1-5-32-545:0x1200a9",
+            calls[0]);
+  EXPECT_TRUE(FolderExists(folder + L"\\"));
+}
+
+TEST_F(ElevatedRoutinesTest, ComSecurityForbidsCustomMarshallingAndIdentifiesOnly) {
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  tarni::installer::SetElevatedComSecurity();
+  // RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IDENTIFY, EOAC_NO_CUSTOM_MARSHAL.
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "CoInitializeSecurity authentication=0 impersonation=2 capabilities=0x2000 default-access"}));
+}
+
+// --- COM in the real programs ----------------------------------------------
+//
+// Wine's own trace of the programs' COM calls (WINEDEBUG=+pid,+ole in their
+// environment; the CTest entry installer_com_trace sends the test's standard
+// error, which they inherit, into the file named by TARNI_COM_TRACE). Wine's
+// CoInitializeSecurity only reports that it was called and with what, so its
+// place among the calls is what can be shown.
+
+// The COM calls of process `pid` in the trace: "CoInitializeEx",
+// "CoInitializeSecurity <arguments>", "CoCreateInstance", "CoGetClassObject"
+// (repeats in a row counted once).
+std::vector<std::string> TracedComCalls(const std::string& trace, DWORD pid) {
+  char prefix[16];
+  std::snprintf(prefix, sizeof prefix, "%04lx:", static_cast<unsigned long>(pid));
+  std::vector<std::string> calls;
+  std::size_t start = 0;
+  while (start < trace.size()) {
+    std::size_t end = trace.find('\n', start);
+    if (end == std::string::npos) end = trace.size();
+    const std::string line = trace.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind(prefix, 0) != 0) continue;
+    // (A call may leave more than one line: one a call, in a row.)
+    for (const char* call : {"CoInitializeEx", "CoCreateInstance", "CoGetClassObject"})
+      if (line.find(std::string(":trace:ole:") + call + " ") != std::string::npos &&
+          (calls.empty() || calls.back() != call))
+        calls.push_back(call);
+    const std::string security = ":fixme:ole:CoInitializeSecurity ";
+    if (const std::size_t at = line.find(security); at != std::string::npos)
+      calls.push_back("CoInitializeSecurity " + line.substr(at + security.size()));
+  }
+  return calls;
+}
+
+class ElevatedComTraceTest : public UninstallTest {
+ protected:
+  void SetUp() override {
+    const char* trace = getenv("TARNI_COM_TRACE");
+    if (!trace || !*trace) GTEST_SKIP() << "run through the CTest entry installer_com_trace, which keeps Wine's trace";
+    tracePath_ = ui::WindowsPath(trace);
+    UninstallTest::SetUp();
+  }
+  std::vector<std::string> ComCalls(DWORD pid) {
+    return TracedComCalls(ReadWholeFile(tracePath_), pid);
+  }
+  // Security comes once, right after the apartment and before any object:
+  // default access, RPC_C_AUTHN_LEVEL_DEFAULT (0), RPC_C_IMP_LEVEL_IDENTIFY
+  // (2), EOAC_NO_CUSTOM_MARSHAL (8192).
+  void ExpectSecurityFirst(const std::vector<std::string>& calls, const char* program) {
+    ASSERT_GE(calls.size(), 3u) << program << ": " << ::testing::PrintToString(calls);
+    EXPECT_EQ("CoInitializeEx", calls[0]) << program;
+    EXPECT_EQ(0u, calls[1].rfind("CoInitializeSecurity 0000000000000000, -1, 0000000000000000, 0000000000000000, 0, "
+                                 "2, 0000000000000000, 8192, ",
+                                 0))
+        << program << ": " << calls[1];
+    EXPECT_EQ(1, std::count_if(calls.begin(), calls.end(),
+                               [](const std::string& c) { return c.rfind("CoInitializeSecurity", 0) == 0; }))
+        << program;
+    // The objects came after it (the shortcut's link object at least).
+    EXPECT_NE(calls.end(), std::find(calls.begin() + 2, calls.end(), "CoCreateInstance")) << program;
+  }
+  std::wstring tracePath_;
+};
+
+TEST_F(ElevatedComTraceTest, BothElevatedProgramsSetComSecurityBeforeTheFirstObject) {
+  StartInstaller({{L"WINEDEBUG", L"+pid,+ole"}});
+  const DWORD installer = app_.processId();
+  Deploy();
+  app_.Close();
+  ASSERT_TRUE(app_.WaitExit(10s));
+  ExpectSecurityFirst(ComCalls(installer), "Installer");
+
+  ui::LaunchOptions options;
+  options.arguments = L"/S";
+  options.workingFolder = scratch();
+  options.environment = {{L"WINEDEBUG", L"+pid,+ole"}};
+  uninstallers_.push_back(ui::Launch(Own(), options));
+  ASSERT_TRUE(uninstallers_.back());
+  EXPECT_EQ(0u, uninstallers_.back().WaitForExit(20000).value_or(~0u));
+  ExpectSecurityFirst(ComCalls(uninstallers_.back().id()), "Uninstall");
 }
 
 }  // namespace

@@ -25,6 +25,15 @@ std::string RemovedKeepingMessage(const std::vector<std::string>& kept) {
   return text;
 }
 
+std::string RemovedMessage(const std::vector<std::string>& kept, const std::vector<std::string>& atRestart) {
+  std::string text = kept.empty() ? std::string(kRemovedText) : RemovedKeepingMessage(kept);
+  if (!atRestart.empty()) {
+    text += "\nЭти файлы открыты в другой программе, они будут удалены при следующем запуске Windows:";
+    for (const std::string& path : atRestart) text += "\n" + path;
+  }
+  return text;
+}
+
 std::string NotRemovedMessage(const std::vector<Failure>& failures) {
   std::string text;
   for (const Failure& failure : failures) {
@@ -97,39 +106,72 @@ int UninstallPresenter::Run() {
 
   const std::string own = platform_.OwnPath();
   bool ownRecorded = false, ownFolderRecorded = false;
-  std::vector<std::string> kept;
+  std::vector<std::string> kept, atRestart;
   std::vector<Failure> failures;
-  const auto remove = [&](const std::string& path) {
-    if (auto error = platform_.RemoveFile(path)) failures.push_back({path, std::move(*error)});
+  const auto remove = [&](OpenItem& opened, const std::string& path) {
+    if (auto error = opened.Remove()) failures.push_back({path, std::move(*error)});
   };
 
   // Files first, then the shortcut, then the folders they leave empty.
+  // Each is opened once; what is checked and what is removed is what that
+  // opening holds.
   for (const InstalledItem& item : items) {
     if (item.kind != ItemKind::File && item.kind != ItemKind::Rewritten) continue;
     if (SamePath(item.path, own)) {
       ownRecorded = true;  // goes last, once the program has ended
       continue;
     }
-    const FileState state = platform_.Examine(item.path);
-    switch (state.kind) {
-      case FileState::Kind::Missing:
+    Opened opened = platform_.Open(item.path);
+    switch (opened.kind) {
+      case Opened::Kind::Missing:
         break;
-      case FileState::Kind::Unreadable:
-        failures.push_back({item.path, state.error});
+      case Opened::Kind::Refused:
+        kept.push_back(item.path);
         break;
-      case FileState::Kind::Present:
-        if (item.kind == ItemKind::File && (state.size != item.size || state.sha256 != item.sha256))
+      case Opened::Kind::InUse:
+        // The viewer and the plug-in rewrite the handoff file, and anyone
+        // may hold it open: it goes at the restart rather than keep the
+        // entry for ever. A copy in use is named, so the user can close it.
+        if (item.kind == ItemKind::Rewritten) {
+          if (auto error = platform_.RemoveAtRestart(item.path))
+            failures.push_back({item.path, std::move(*error)});
+          else
+            atRestart.push_back(item.path);
+        } else {
+          failures.push_back({item.path, std::move(opened.error)});
+        }
+        break;
+      case Opened::Kind::Failed:
+        failures.push_back({item.path, std::move(opened.error)});
+        break;
+      case Opened::Kind::Open:
+        // The handoff file's content is anyone's: never read, removed
+        // whatever it holds.
+        if (item.kind == ItemKind::Rewritten) {
+          remove(*opened.item, item.path);
+          break;
+        }
+        const FileState state = opened.item->Content();
+        if (state.kind == FileState::Kind::Unreadable)
+          failures.push_back({item.path, state.error});
+        else if (state.kind != FileState::Kind::Present || state.size != item.size || state.sha256 != item.sha256)
           kept.push_back(item.path);
         else
-          remove(item.path);
+          remove(*opened.item, item.path);
         break;
     }
   }
   for (const InstalledItem& item : items) {
     if (item.kind != ItemKind::Shortcut) continue;
-    const std::optional<std::string> target = platform_.ShortcutTarget(item.path);
+    Opened opened = platform_.Open(item.path);
+    if (opened.kind == Opened::Kind::Refused) {
+      kept.push_back(item.path);
+      continue;
+    }
+    if (opened.kind != Opened::Kind::Open) continue;
+    const std::optional<std::string> target = opened.item->ShortcutTarget();
     // Pointed elsewhere since, it is the user's own.
-    if (target && SamePath(*target, item.target)) remove(item.path);
+    if (target && SamePath(*target, item.target)) remove(*opened.item, item.path);
   }
   const std::string ownFolder = installer::FolderPart(own);
   for (const InstalledItem& item : items) {
@@ -138,6 +180,16 @@ int UninstallPresenter::Run() {
       ownFolderRecorded = true;  // not empty while the uninstaller runs from it
     else
       platform_.RemoveFolderIfEmpty(item.path);
+  }
+  // A folder that still holds a file left for the restart goes after it
+  // then, if it is empty by then.
+  for (const InstalledItem& item : items) {
+    if (item.kind != ItemKind::Folder) continue;
+    for (const std::string& path : atRestart)
+      if (SamePath(installer::FolderPart(path), item.path)) {
+        platform_.RemoveAtRestart(item.path);
+        break;
+      }
   }
 
   // Whatever could not be removed keeps the entry, and the uninstaller with
@@ -152,8 +204,7 @@ int UninstallPresenter::Run() {
   }
   if (ownRecorded) platform_.RemoveSelfAfterExit(ownFolderRecorded);
   if (!silent_)
-    view_.ShowMessage(kept.empty() ? std::string(kRemovedText) : RemovedKeepingMessage(kept),
-                      kept.empty() ? MessageIcon::Information : MessageIcon::Warning);
+    view_.ShowMessage(RemovedMessage(kept, atRestart), kept.empty() ? MessageIcon::Information : MessageIcon::Warning);
   return kRemoved;
 }
 

@@ -5,6 +5,7 @@
 // fakes of both.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ std::string ViewerRunningMessage(const std::vector<std::string>& paths);
 // kRemovedText, "Эти файлы изменены после установки, они оставлены на
 // месте:" and the paths, one a line.
 std::string RemovedKeepingMessage(const std::vector<std::string>& kept);
+// Removed, with these files held open by another program and so left for
+// Windows to remove at its next start: "Эти файлы открыты в другой
+// программе, они будут удалены при следующем запуске Windows:" and the
+// paths, one a line (after the kept files, if any).
+std::string RemovedMessage(const std::vector<std::string>& kept, const std::vector<std::string>& atRestart);
 
 // An item that could not be removed and the system's text why.
 struct Failure {
@@ -54,7 +60,7 @@ enum ExitCode : int {
 struct CommandLine {
   bool silent = false;  // /S (either case)
   // The second stage of the uninstaller's removal of itself: the copy in
-  // the temporary-files folder, given the handle of the first stage's
+  // a folder of its own (kSecondStageFolderSecurity), given the handle of the first stage's
   // process (inherited), the original's path and whether the original's
   // folder goes too when it is empty.
   struct Finish {
@@ -67,6 +73,14 @@ struct CommandLine {
 // "/finish-removal <handle> <original> [/and-folder]"
 inline constexpr const char* kFinishSwitch = "/finish-removal";
 inline constexpr const char* kAndFolderSwitch = "/and-folder";
+// The second stage runs from a folder made new for it (never one that
+// exists) in the system's own temporary folder (%SystemRoot%\Temp), named
+// "<kSecondStageFolderPrefix><process id>-<n>", with permissions set as it
+// is made and not inherited: full control for SYSTEM and Administrators,
+// nothing for anyone else, so no other program can change the copy before
+// it starts or while it waits.
+inline constexpr const char* kSecondStageFolderPrefix = "TarniGPS-uninstall-";
+inline constexpr const char* kSecondStageFolderSecurity = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 // Arguments it does not know are ignored.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
@@ -82,12 +96,41 @@ class UninstallView {
   virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
 };
 
-// A file as it is on the disk now.
+// What a recorded file holds now.
 struct FileState {
   enum class Kind { Missing, Present, Unreadable } kind = Kind::Missing;
   std::uint64_t size = 0;  // Present
   std::string sha256{};    // Present
   std::string error{};     // Unreadable: the system's text
+};
+
+// A recorded item opened once, without following a link, so that nobody
+// can write it, remove it or put something else in its place while it is
+// open: what is checked is read through this opening and the removal goes
+// through it too.
+class OpenItem {
+ public:
+  virtual ~OpenItem() = default;
+  // Its length and SHA-256 (Present), or Unreadable with the system's text.
+  virtual FileState Content() = 0;
+  // What the shell link it holds points at, as stored; nothing when it is
+  // no link.
+  virtual std::optional<std::string> ShortcutTarget() = 0;
+  // Removes it (a read-only one too); the system's text on failure.
+  virtual std::optional<std::string> Remove() = 0;
+};
+
+// The outcome of opening a recorded item.
+struct Opened {
+  enum class Kind {
+    Missing,  // nothing there: nothing to do
+    Open,     // `item` holds it
+    Refused,  // a link itself, or reached through one: not ours to touch
+    InUse,    // another program holds it open; `error` says so
+    Failed,   // `error`: the system's text
+  } kind = Kind::Missing;
+  std::unique_ptr<OpenItem> item{};
+  std::string error{};
 };
 
 class UninstallPlatform {
@@ -99,13 +142,13 @@ class UninstallPlatform {
   virtual std::optional<std::vector<std::string>> ReadRecord() = 0;
   // The executables of the processes running now, by full path.
   virtual std::vector<std::string> RunningPrograms() = 0;
-  virtual FileState Examine(const std::string& path) = 0;
-  // Removes the file (a read-only one too); the system's text on failure.
-  virtual std::optional<std::string> RemoveFile(const std::string& path) = 0;
-  // What the shell link points at, as stored; nothing when there is no
-  // file or it is no link.
-  virtual std::optional<std::string> ShortcutTarget(const std::string& path) = 0;
-  // Removes the folder if nothing is in it; an outcome nobody needs.
+  // Opens the recorded file or shortcut.
+  virtual Opened Open(const std::string& path) = 0;
+  // Has Windows remove the file (or an empty folder) when it next starts;
+  // the system's text on failure.
+  virtual std::optional<std::string> RemoveAtRestart(const std::string& path) = 0;
+  // Removes the folder if nothing is in it and it is no link; an outcome
+  // nobody needs.
   virtual void RemoveFolderIfEmpty(const std::string& path) = 0;
   // Removes the uninstall entry; the system's text on failure.
   virtual std::optional<std::string> RemoveEntry() = 0;
