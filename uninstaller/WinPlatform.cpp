@@ -8,6 +8,7 @@
 #include <wrl/client.h>
 
 #include "Deployment.h"
+#include "Registration.h"
 #include "SelfRemoval.h"
 #include "UninstallEntry.h"
 #include "tarni/win/handles.h"
@@ -114,6 +115,19 @@ std::optional<std::string> WinUninstallPlatform::ShortcutTarget(const std::strin
 
 void WinUninstallPlatform::RemoveFolderIfEmpty(const std::string& path) {
   RemoveDirectoryW(win::Widen(path).c_str());
+}
+
+std::optional<std::string> WinUninstallPlatform::RemoveRegistryKey(const std::string& key,
+                                                                   const std::string& command) {
+  const LSTATUS status = installer::RemoveRegistryKey(key, command);
+  if (status == ERROR_SUCCESS) return std::nullopt;
+  return ErrorText(static_cast<DWORD>(status));
+}
+
+std::optional<std::string> WinUninstallPlatform::RemoveRegistryValue(const std::string& key, const std::string& name) {
+  const LSTATUS status = installer::RemoveRegistryValue(key, name);
+  if (status == ERROR_SUCCESS) return std::nullopt;
+  return ErrorText(static_cast<DWORD>(status));
 }
 
 std::optional<std::string> WinUninstallPlatform::RemoveEntry() {

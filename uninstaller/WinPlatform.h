@@ -25,6 +25,8 @@ class WinUninstallPlatform : public UninstallPlatform {
   std::optional<std::string> RemoveFile(const std::string& path) override;
   std::optional<std::string> ShortcutTarget(const std::string& path) override;
   void RemoveFolderIfEmpty(const std::string& path) override;
+  std::optional<std::string> RemoveRegistryKey(const std::string& key, const std::string& command) override;
+  std::optional<std::string> RemoveRegistryValue(const std::string& key, const std::string& name) override;
   std::optional<std::string> RemoveEntry() override;
   void RemoveSelfAfterExit(bool andFolder) override;
 };

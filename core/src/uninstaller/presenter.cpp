@@ -28,7 +28,8 @@ std::string RemovedKeepingMessage(const std::vector<std::string>& kept) {
 std::string NotRemovedMessage(const std::vector<Failure>& failures) {
   std::string text;
   for (const Failure& failure : failures) {
-    text += "Не удалось удалить файл \"" + failure.path + "\".";
+    const bool key = failure.path.rfind("HKLM\\", 0) == 0;
+    text += (key ? "Не удалось удалить раздел реестра \"" : "Не удалось удалить файл \"") + failure.path + "\".";
     if (!failure.reason.empty()) text += " " + failure.reason;
     text += "\n";
   }
@@ -103,7 +104,16 @@ int UninstallPresenter::Run() {
     if (auto error = platform_.RemoveFile(path)) failures.push_back({path, std::move(*error)});
   };
 
-  // Files first, then the shortcut, then the folders they leave empty.
+  // Windows stops offering the viewer for files and links first, then the
+  // files, the shortcut and the folders they leave empty go.
+  for (const InstalledItem& item : items) {
+    std::optional<std::string> error;
+    if (item.kind == ItemKind::RegistryKey)
+      error = platform_.RemoveRegistryKey(item.path, item.target);
+    else if (item.kind == ItemKind::RegistryValue)
+      error = platform_.RemoveRegistryValue(item.path, item.target);
+    if (error) failures.push_back({item.path, std::move(*error)});
+  }
   for (const InstalledItem& item : items) {
     if (item.kind != ItemKind::File && item.kind != ItemKind::Rewritten) continue;
     if (SamePath(item.path, own)) {
