@@ -285,12 +285,20 @@ TEST_F(UninstallTest, DeploymentRegistersOneEntryInTheProgramsOwnView) {
     const std::string content = ReadWholeFile(path);
     return "file|" + Narrow(path) + "|" + std::to_string(content.size()) + "|" + tarni::Sha256Hex(content);
   };
+  // The geo: scheme was free at the first deployment only, which made it;
+  // the second left it alone, and its item stays recorded.
+  const std::string command = "\"" + Narrow(viewer_) + "Lokamir.exe\" \"%1\"";
   EXPECT_EQ(lines, (std::vector<std::string>{
+                       "regkey|HKLM\\Software\\Classes\\geo|" + command,
                        file(plugins_ + L"Markolin.dgxpi"), "folder|" + Narrow(viewer_),
                        "rewritten|" + Narrow(viewer_ + L"Tarni.bin"), file(viewer_ + L"Markolin.dll"),
                        file(viewer_ + L"Lokamir.exe"), file(viewer_ + L"point_f.png"),
                        file(viewer_ + L"Uninstall.exe"),
-                       "shortcut|" + Narrow(Link()) + "|" + Narrow(viewer_ + L"Lokamir.exe")}));
+                       "shortcut|" + Narrow(Link()) + "|" + Narrow(viewer_ + L"Lokamir.exe"),
+                       "regkey|HKLM\\Software\\Classes\\TarniGPS.Position|", "regkey|HKLM\\Software\\TarniGPS|",
+                       "regvalue|HKLM\\Software\\RegisteredApplications|TarniGPS",
+                       "regvalue|HKLM\\Software\\Classes\\.gpx\\OpenWithProgids|TarniGPS.Position",
+                       "regvalue|HKLM\\Software\\Classes\\.kml\\OpenWithProgids|TarniGPS.Position"}));
 }
 
 TEST_F(UninstallTest, EntryCommandAsksOnceRemovesOursAndItselfAndKeepsTheRest) {
