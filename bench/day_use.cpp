@@ -100,9 +100,42 @@ int Threads(DWORD processId) {
   return count;
 }
 
-Sample Measure(const Process& viewer, int operations) {
+// The process's kernel handles: GetProcessHandleCount, or where that gives
+// nothing (Wine answers 0 for another process) the system's handle table
+// (SystemHandleInformation), counted for the process.
+DWORD HandleCount(HANDLE process, DWORD processId) {
   DWORD handles = 0;
-  GetProcessHandleCount(viewer.handle(), &handles);
+  if (GetProcessHandleCount(process, &handles) && handles) return handles;
+  using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+  static const auto query =
+      reinterpret_cast<Query>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation"));
+  if (!query) return 0;
+  struct Entry {
+    ULONG ownerPid;
+    BYTE type, flags;
+    USHORT value;
+    PVOID object;
+    ULONG access;
+  };
+  std::vector<BYTE> buffer(1 << 20);
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    ULONG needed = 0;
+    const LONG status = query(16 /* SystemHandleInformation */, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == 0) {
+      const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
+      const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
+      DWORD mine = 0;
+      for (ULONG i = 0; i < count; ++i)
+        if (entries[i].ownerPid == processId) ++mine;
+      return mine;
+    }
+    buffer.resize(std::max<std::size_t>(buffer.size() * 2, needed + 4096));
+  }
+  return 0;
+}
+
+Sample Measure(const Process& viewer, int operations) {
+  const DWORD handles = HandleCount(viewer.handle(), viewer.id());
   return {operations,
           static_cast<double>(handles),
           static_cast<double>(GetGuiResources(viewer.handle(), GR_GDIOBJECTS)),
