@@ -1,6 +1,8 @@
 // The presenter's machine on Windows: each call carries out one step.
 #include "WinPlatform.h"
 
+#include "Registration.h"
+
 #include "Deployment.h"
 #include "InstallThread.h"
 #include "PackageRunner.h"
@@ -61,6 +63,12 @@ std::optional<std::string> WinInstallerPlatform::SaveDesktopShortcut(const std::
   const std::wstring saved = installer::SaveDesktopShortcut(window_, win::Widen(target));
   if (saved.empty()) return std::nullopt;
   return win::Narrow(saved);
+}
+
+bool WinInstallerPlatform::SchemeRegistered(const std::string& scheme) { return installer::SchemeRegistered(scheme); }
+
+bool WinInstallerPlatform::WriteRegistryKey(const RegistryWrite& write) {
+  return installer::WriteRegistryKey(write) == ERROR_SUCCESS;
 }
 
 std::optional<std::vector<std::string>> WinInstallerPlatform::ReadUninstallRecord() {

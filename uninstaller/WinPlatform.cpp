@@ -9,6 +9,7 @@
 #include <wrl/client.h>
 
 #include "Deployment.h"
+#include "Registration.h"
 #include "SelfRemoval.h"
 #include "UninstallEntry.h"
 #include "tarni/sha256.h"
@@ -291,6 +292,19 @@ std::optional<std::string> WinUninstallPlatform::RemoveAtRestart(const std::stri
 void WinUninstallPlatform::RemoveFolderIfEmpty(const std::string& path) {
   const ItemHandle folder = OpenRecordedItem(win::Widen(path), true);
   if (folder.kind == Opened::Kind::Open) RemoveThroughHandle(folder.handle.get());
+}
+
+std::optional<std::string> WinUninstallPlatform::RemoveRegistryKey(const std::string& key,
+                                                                   const std::string& command) {
+  const LSTATUS status = installer::RemoveRegistryKey(key, command);
+  if (status == ERROR_SUCCESS) return std::nullopt;
+  return ErrorText(static_cast<DWORD>(status));
+}
+
+std::optional<std::string> WinUninstallPlatform::RemoveRegistryValue(const std::string& key, const std::string& name) {
+  const LSTATUS status = installer::RemoveRegistryValue(key, name);
+  if (status == ERROR_SUCCESS) return std::nullopt;
+  return ErrorText(static_cast<DWORD>(status));
 }
 
 std::optional<std::string> WinUninstallPlatform::RemoveEntry() {

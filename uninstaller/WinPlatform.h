@@ -48,6 +48,8 @@ class WinUninstallPlatform : public UninstallPlatform {
   Opened Open(const std::string& path) override;
   std::optional<std::string> RemoveAtRestart(const std::string& path) override;
   void RemoveFolderIfEmpty(const std::string& path) override;
+  std::optional<std::string> RemoveRegistryKey(const std::string& key, const std::string& command) override;
+  std::optional<std::string> RemoveRegistryValue(const std::string& key, const std::string& name) override;
   std::optional<std::string> RemoveEntry() override;
   void RemoveSelfAfterExit(bool andFolder) override;
 };

@@ -35,7 +35,9 @@ constexpr UINT WM_APP_BASES_READ = WM_APP + 2;
 constexpr UINT_PTR kBasesWaitTimer = 1;
 
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
+// Files dropped by programs that do not use OLE's drag and drop arrive as
+// WM_DROPFILES.
+constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 
 using tarni::win::ControlKind;
 using tarni::win::ControlSpec;
@@ -222,6 +224,7 @@ void TfMain::OnBasesRead() {
 }
 
 LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto handled = arrivals_.Handle(hwnd_, message, wParam, lParam)) return *handled;
   switch (message) {
     case WM_CREATE:
       // A window that cannot be made whole is not shown half made: the

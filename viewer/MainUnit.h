@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Arrivals.h"
 #include "BaseTableLoad.h"
 #include "ShellClient.h"
 #include "WinPlatform.h"
@@ -37,6 +38,10 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   // Creates the window and shows it painted whole; false when it could not
   // be created. The installed bases are read after this (`bases`' Start).
   bool Create(int showCommand);
+  // Once the window is shown: the fields show what the start was given, and
+  // drops are taken (COM's apartment entered).
+  void OpenAtStart(const StartRequest& request) { arrivals_.OpenAtStart(request); }
+  void AcceptDrops() { arrivals_.AcceptDrops(hwnd_); }
 
   // ViewerView.
   std::string FieldText(tarni::Field field) const override;
@@ -92,6 +97,8 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   WinPlatform platform_;
   ShellClient shell_;
   tarni::viewer::ViewerPresenter presenter_;
+  // Hand-overs of later starts and drops.
+  Arrivals arrivals_{presenter_};
 
   std::array<HWND, tarni::kFieldCount> fields_{};
   HWND latVect_ = nullptr, longVect_ = nullptr, cityName_ = nullptr, status_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "Arrivals.h"
 #include "BaseTableLoad.h"
 #include "MainUnit.h"
 #include "StartMarks.h"
@@ -23,6 +24,9 @@ constexpr DWORD kLoadStopMs = 200;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   tarni::viewer::StartMark("entry");
+  // A position given to a second start goes to the window already open.
+  const tarni::viewer::StartRequest request = tarni::viewer::ReadStartRequest(GetCommandLineW());
+  if (request.positionText && tarni::viewer::HandOverToRunningViewer(*request.positionText)) return 0;
   // Entered once the window is up: nothing the window needs in order to
   // appear uses COM, and COM's libraries are loaded on first use (delay-load
   // imports), so they are loaded then and not before the window.
@@ -40,6 +44,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     apartment.emplace(COINIT_APARTMENTTHREADED);
     tarni::viewer::StartMark("com");
     bases.Start();
+    form.AcceptDrops();
+    form.OpenAtStart(request);
     // Tab and Shift+Tab move between the tab stops as in a dialog.
     form.RunMessageLoop();
   } catch (const std::exception& error) {

@@ -37,6 +37,9 @@ class Fake : public InstallerView, public InstallerPlatform {
   std::optional<std::map<std::string, EntryValue>> entry;
   std::optional<std::string> entryError;  // writing the entry fails so
   bool shellStarts = true;              // whether the desktop's shell starts the shell
+  std::set<std::string> takenSchemes;   // link schemes someone holds
+  std::set<std::string> failingKeys;    // registry keys that cannot be written
+  std::map<std::string, std::vector<RegistryValue>> registry;  // keys written, by path
   std::string selectAllCaption, packageName;
   bool ticked[kInstallerCityCount] = {};
   int blocked = 0;
@@ -100,6 +103,15 @@ class Fake : public InstallerView, public InstallerPlatform {
   std::optional<std::string> SaveDesktopShortcut(const std::string& target) override {
     log.push_back("shortcut " + target);
     return shortcutSaved ? std::optional<std::string>(kShortcut) : std::nullopt;
+  }
+  bool SchemeRegistered(const std::string& scheme) override {
+    log.push_back("scheme " + scheme + "?");
+    return takenSchemes.count(scheme) > 0;
+  }
+  bool WriteRegistryKey(const RegistryWrite& write) override {
+    log.push_back("registry " + write.key);
+    registry[write.key] = write.values;
+    return !failingKeys.count(write.key);
   }
   std::optional<std::vector<std::string>> ReadUninstallRecord() override {
     log.push_back("read entry");
@@ -289,6 +301,19 @@ Log DeploymentLog() {
           "copy " + source + "point_f.png -> " + viewer + "point_f.png",
           "copy " + source + "Uninstall.exe -> " + viewer + "Uninstall.exe",
           "shortcut " + viewer + "Lokamir.exe",
+          "scheme geo?",
+          "registry Software\\Classes\\TarniGPS.Position",
+          "registry Software\\Classes\\TarniGPS.Position\\DefaultIcon",
+          "registry Software\\Classes\\TarniGPS.Position\\shell\\open\\command",
+          "registry Software\\TarniGPS\\Capabilities",
+          "registry Software\\TarniGPS\\Capabilities\\FileAssociations",
+          "registry Software\\TarniGPS\\Capabilities\\URLAssociations",
+          "registry Software\\RegisteredApplications",
+          "registry Software\\Classes\\.gpx\\OpenWithProgids",
+          "registry Software\\Classes\\.kml\\OpenWithProgids",
+          "registry Software\\Classes\\geo",
+          "registry Software\\Classes\\geo\\DefaultIcon",
+          "registry Software\\Classes\\geo\\shell\\open\\command",
           "read entry",
           "write entry",
           "cursor back",
@@ -411,7 +436,13 @@ std::vector<std::string> DeployedRecord() {
           FileLine(viewer + "Lokamir.exe", "Lokamir.exe"),
           FileLine(viewer + "point_f.png", "point_f.png"),
           FileLine(viewer + "Uninstall.exe", "Uninstall.exe"),
-          std::string("shortcut|") + kShortcut + "|" + viewer + "Lokamir.exe"};
+          std::string("shortcut|") + kShortcut + "|" + viewer + "Lokamir.exe",
+          "regkey|HKLM\\Software\\Classes\\TarniGPS.Position|",
+          "regkey|HKLM\\Software\\TarniGPS|",
+          "regvalue|HKLM\\Software\\RegisteredApplications|TarniGPS",
+          "regvalue|HKLM\\Software\\Classes\\.gpx\\OpenWithProgids|TarniGPS.Position",
+          "regvalue|HKLM\\Software\\Classes\\.kml\\OpenWithProgids|TarniGPS.Position",
+          "regkey|HKLM\\Software\\Classes\\geo|\"" + viewer + "Lokamir.exe\" \"%1\""};
 }
 
 TEST(InstallerUninstallEntry, RegistersEverythingTheDeploymentWrote) {
@@ -437,7 +468,8 @@ TEST(InstallerUninstallEntry, ShortcutNotSavedIsNotRecorded) {
   InstallerPresenter presenter(fake, fake);
   presenter.DeployViewer();
   std::vector<std::string> expected = DeployedRecord();
-  expected.pop_back();
+  expected.erase(std::find_if(expected.begin(), expected.end(),
+                              [](const std::string& line) { return line.rfind("shortcut|", 0) == 0; }));
   EXPECT_EQ(fake.entry->at(kRecordValue).list, expected);
 }
 

@@ -90,6 +90,15 @@ class Fake : public UninstallView, public UninstallPlatform {
     return std::nullopt;
   }
   void RemoveFolderIfEmpty(const std::string& path) override { log.push_back("folder " + path); }
+  std::optional<std::string> RemoveRegistryKey(const std::string& key, const std::string& command) override {
+    log.push_back("key " + key + (command.empty() ? "" : " while " + command));
+    if (unremovable.count(key)) return "Отказано в доступе.";
+    return std::nullopt;
+  }
+  std::optional<std::string> RemoveRegistryValue(const std::string& key, const std::string& name) override {
+    log.push_back("value " + key + " " + name);
+    return std::nullopt;
+  }
   std::optional<std::string> RemoveEntry() override {
     log.push_back("remove entry");
     return entryRemovable ? std::nullopt : std::optional<std::string>("Отказано в доступе.");
@@ -165,6 +174,36 @@ TEST(UninstallerFlow, AsksOnceThenRemovesTheFilesTheShortcutTheEntryAndItselfLas
   EXPECT_EQ(presenter.Run(), kRemoved);
   EXPECT_EQ(fake.log, Concat(Concat({kAsk}, Removal()), {std::string("info: ") + kRemovedText}));
   EXPECT_EQ(fake.files, (std::map<std::string, std::string>{{kOwn, "MZ uninstaller"}}));
+}
+
+TEST(UninstallerFlow, RegistrationsGoFirstAndAKeyThatStaysKeepsTheEntry) {
+  const std::string command = "\"" + kViewer + "Lokamir.exe\" \"%1\"";
+  const std::vector<std::string> registrations = {
+      "regkey|HKLM\\Software\\Classes\\TarniGPS.Position|",
+      "regvalue|HKLM\\Software\\RegisteredApplications|TarniGPS",
+      "regkey|HKLM\\Software\\Classes\\geo|" + command};
+  const Log removed = {"key HKLM\\Software\\Classes\\TarniGPS.Position",
+                       "value HKLM\\Software\\RegisteredApplications TarniGPS",
+                       "key HKLM\\Software\\Classes\\geo while " + command};
+  {
+    Fake fake;
+    fake.record->insert(fake.record->end(), registrations.begin(), registrations.end());
+    UninstallPresenter presenter(fake, fake, true);
+    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(fake.log, Concat(removed, Removal()));
+  }
+  {
+    Fake fake;
+    fake.record->insert(fake.record->end(), registrations.begin(), registrations.end());
+    fake.unremovable.insert("HKLM\\Software\\Classes\\TarniGPS.Position");
+    fake.answers = {true};
+    UninstallPresenter presenter(fake, fake, false);
+    EXPECT_EQ(presenter.Run(), kNotAllRemoved);
+    EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "remove entry"), 0);
+    EXPECT_NE(fake.log.back().find("Не удалось удалить раздел реестра \"HKLM\\Software\\Classes\\TarniGPS.Position\"."),
+              std::string::npos)
+        << fake.log.back();
+  }
 }
 
 TEST(UninstallerFlow, NoRemovesNothing) {

@@ -132,6 +132,12 @@ std::wstring ProgramFilesFolder() {
 void DeleteUninstallEntry() {
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY, 0);
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+  // What the deployment registers for .gpx, .kml and geo: links.
+  for (const wchar_t* key : {L"Software\\Classes\\TarniGPS.Position", L"Software\\TarniGPS",
+                             L"Software\\Classes\\.gpx", L"Software\\Classes\\.kml\\OpenWithProgids",
+                             L"Software\\Classes\\geo"})
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, key);
+  RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\RegisteredApplications", L"TarniGPS");
 }
 
 bool ProductInstalled(const wchar_t* productCode) {

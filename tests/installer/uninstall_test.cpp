@@ -318,12 +318,20 @@ TEST_F(UninstallTest, DeploymentRegistersOneEntryInTheProgramsOwnView) {
     const std::string content = ReadWholeFile(path);
     return "file|" + Narrow(path) + "|" + std::to_string(content.size()) + "|" + tarni::Sha256Hex(content);
   };
+  // The geo: scheme was free at the first deployment only, which made it;
+  // the second left it alone, and its item stays recorded.
+  const std::string command = "\"" + Narrow(viewer_) + "Lokamir.exe\" \"%1\"";
   EXPECT_EQ(lines, (std::vector<std::string>{
+                       "regkey|HKLM\\Software\\Classes\\geo|" + command,
                        file(plugins_ + L"Markolin.dgxpi"), "folder|" + Narrow(viewer_),
                        "rewritten|" + Narrow(viewer_ + L"Tarni.bin"), file(viewer_ + L"Markolin.dll"),
                        file(viewer_ + L"Lokamir.exe"), file(viewer_ + L"point_f.png"),
                        file(viewer_ + L"Uninstall.exe"),
-                       "shortcut|" + Narrow(Link()) + "|" + Narrow(viewer_ + L"Lokamir.exe")}));
+                       "shortcut|" + Narrow(Link()) + "|" + Narrow(viewer_ + L"Lokamir.exe"),
+                       "regkey|HKLM\\Software\\Classes\\TarniGPS.Position|", "regkey|HKLM\\Software\\TarniGPS|",
+                       "regvalue|HKLM\\Software\\RegisteredApplications|TarniGPS",
+                       "regvalue|HKLM\\Software\\Classes\\.gpx\\OpenWithProgids|TarniGPS.Position",
+                       "regvalue|HKLM\\Software\\Classes\\.kml\\OpenWithProgids|TarniGPS.Position"}));
 }
 
 TEST_F(UninstallTest, EntryCommandAsksOnceRemovesOursAndItselfAndKeepsTheRest) {
@@ -871,6 +879,115 @@ TEST_F(ElevatedComTraceTest, BothElevatedProgramsSetComSecurityBeforeTheFirstObj
   ASSERT_TRUE(uninstallers_.back());
   EXPECT_EQ(0u, uninstallers_.back().WaitForExit(20000).value_or(~0u));
   ExpectSecurityFirst(ComCalls(uninstallers_.back().id()), "Uninstall");
+}
+
+// --- the viewer's registration for .gpx, .kml and geo: links
+
+// A text value (the key's default for an empty name) under the root in the
+// 64-bit view; nothing when the key or value is missing.
+std::optional<std::wstring> RegText(HKEY root, const std::wstring& key, const wchar_t* name = L"") {
+  UniqueKey opened;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, opened.put()) != ERROR_SUCCESS)
+    return std::nullopt;
+  wchar_t data[2048] = L"";
+  DWORD size = sizeof data - sizeof(wchar_t), type = 0;
+  if (RegQueryValueExW(opened.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  if (type == REG_NONE) return L"(none)";
+  return std::wstring(data);
+}
+
+bool KeyThere(HKEY root, const std::wstring& key) {
+  UniqueKey opened;
+  return RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, opened.put()) == ERROR_SUCCESS;
+}
+
+void SetDefault(const std::wstring& key, const std::wstring& text) {
+  UniqueKey opened;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0,
+                                           KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, opened.put(), nullptr));
+  ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(opened.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))));
+}
+
+void DeleteTree(const std::wstring& key) {
+  UniqueKey parent;
+  const std::size_t slash = key.find_last_of(L'\\');
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.substr(0, slash).c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY,
+                    parent.put()) == ERROR_SUCCESS)
+    RegDeleteTreeW(parent.get(), key.substr(slash + 1).c_str());
+}
+
+class RegistrationTest : public UninstallTest {
+ protected:
+  void TearDown() override {
+    // Whatever a failed case left, and what it planted.
+    for (const wchar_t* key : {L"Software\\Classes\\TarniGPS.Position", L"Software\\TarniGPS", L"Software\\Classes\\.gpx",
+                               L"Software\\Classes\\.kml", L"Software\\Classes\\geo"})
+      DeleteTree(key);
+    UniqueKey apps;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\RegisteredApplications", 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
+                      apps.put()) == ERROR_SUCCESS)
+      RegDeleteValueW(apps.get(), L"TarniGPS");
+    UninstallTest::TearDown();
+  }
+  std::wstring Command() const { return L"\"" + viewer_ + L"Lokamir.exe\" \"%1\""; }
+  void Uninstall() {
+    ui::Process& uninstaller = RunEntryCommand(true);
+    EXPECT_EQ(0u, uninstaller.WaitForExit(20000).value_or(~0u));
+  }
+};
+
+TEST_F(RegistrationTest, OffersTheDeployedViewerForGpxKmlAndGeoWithoutTakingGoogleEarthsKmlAndTheUninstallerRemovesIt) {
+  // Google Earth holds .kml; nobody holds .gpx or geo:.
+  for (const wchar_t* key : {L"Software\\Classes\\.gpx", L"Software\\Classes\\.kml", L"Software\\Classes\\geo"})
+    DeleteTree(key);
+  ASSERT_NO_FATAL_FAILURE(SetDefault(L"Software\\Classes\\.kml", L"Google Earth.kmlfile"));
+  ASSERT_NO_FATAL_FAILURE(SetDefault(L"Software\\Classes\\Google Earth.kmlfile\\shell\\open\\command",
+                                     L"\"C:\\Program Files\\Google\\Google Earth Pro\\client\\googleearth.exe\" \"%1\""));
+  Deploy();
+  const std::wstring progId = L"TarniGPS.Position";
+  EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, progId + L"\\shell\\open\\command"), Command());
+  EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, progId + L"\\DefaultIcon"), viewer_ + L"Lokamir.exe,0");
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, L"Software\\RegisteredApplications", L"TarniGPS"),
+            L"Software\\TarniGPS\\Capabilities");
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, L"Software\\TarniGPS\\Capabilities", L"ApplicationName"), L"TarniGPS");
+  for (const wchar_t* extension : {L".gpx", L".kml"}) {
+    EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, L"Software\\TarniGPS\\Capabilities\\FileAssociations", extension), progId);
+    EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, extension + std::wstring(L"\\OpenWithProgids"), progId.c_str()), L"(none)");
+  }
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, L"Software\\TarniGPS\\Capabilities\\URLAssociations", L"geo"), progId);
+  EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, L"geo", L"URL Protocol"), L"");
+  EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, L"geo\\shell\\open\\command"), Command());
+  // No default changed: .kml still opens Google Earth, .gpx has none.
+  EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, L".kml"), L"Google Earth.kmlfile");
+  EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, L".gpx"), std::nullopt);
+
+  Uninstall();
+  EXPECT_FALSE(KeyThere(HKEY_CLASSES_ROOT, progId));
+  EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, L"Software\\TarniGPS"));
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, L"Software\\RegisteredApplications", L"TarniGPS"), std::nullopt);
+  EXPECT_FALSE(KeyThere(HKEY_CLASSES_ROOT, L"geo"));
+  EXPECT_FALSE(KeyThere(HKEY_CLASSES_ROOT, L".gpx")) << "the extension's key that only we made stayed";
+  EXPECT_FALSE(KeyThere(HKEY_CLASSES_ROOT, L".kml\\OpenWithProgids"));
+  EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, L".kml"), L"Google Earth.kmlfile");
+  EXPECT_TRUE(KeyThere(HKEY_CLASSES_ROOT, L"Google Earth.kmlfile\\shell\\open\\command"));
+  DeleteTree(L"Software\\Classes\\Google Earth.kmlfile");
+}
+
+TEST_F(RegistrationTest, AGeoSchemeAnotherProgramHoldsIsLeftAsItWas) {
+  const std::wstring theirs = L"\"C:\\Program Files\\Maps\\maps.exe\" \"%1\"";
+  DeleteTree(L"Software\\Classes\\geo");
+  ASSERT_NO_FATAL_FAILURE(SetDefault(L"Software\\Classes\\geo", L"URL:geo"));
+  ASSERT_NO_FATAL_FAILURE(SetDefault(L"Software\\Classes\\geo\\shell\\open\\command", theirs));
+  Deploy();
+  EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, L"geo\\shell\\open\\command"), theirs);
+  // Still offered for it through its capabilities.
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, L"Software\\TarniGPS\\Capabilities\\URLAssociations", L"geo"),
+            L"TarniGPS.Position");
+  Uninstall();
+  EXPECT_EQ(RegText(HKEY_CLASSES_ROOT, L"geo\\shell\\open\\command"), theirs);
+  EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, L"Software\\TarniGPS"));
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ void ViewerTest::Launch() {
   options.environment = {{L"TMP", tempVariable}, {L"TEMP", tempVariable}};
   options.environment.insert(options.environment.end(), environment_.begin(), environment_.end());
   options.workingFolder = root_;
+  options.arguments = arguments_;
   viewer_ = ui::Launch(exe_, options);
   ASSERT_TRUE(viewer_) << "cannot start " << Narrow(exe_) << " (error " << ui::LastLaunchError() << ")";
 }

@@ -107,6 +107,8 @@ class ViewerTest : public ::testing::Test {
   void AddEnvironment(const std::wstring& name, const std::wstring& value) {
     environment_.emplace_back(name, value);
   }
+  // Before Start: what follows the program's name on its command line.
+  void UseArguments(const std::wstring& arguments) { arguments_ = arguments; }
   // Starts the viewer and waits for its window and, when a stand-in shell
   // without delays is registered, until the viewer has read its bases.
   void Start();
@@ -166,6 +168,7 @@ class ViewerTest : public ::testing::Test {
 
  private:
   std::vector<std::pair<std::wstring, std::wstring>> environment_;
+  std::wstring arguments_;
   std::wstring appName_ = L"app";
   std::wstring tempName_ = L"temp";
 };

@@ -135,6 +135,12 @@ std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolder
   const std::string viewer = folders.viewer + kViewerExecutable;
   if (const auto shortcut = platform_.SaveDesktopShortcut(viewer))
     written.items.push_back({.kind = ItemKind::Shortcut, .path = *shortcut, .target = viewer});
+  // "Open with" for .gpx and .kml, geo: links. Recorded whether or not every
+  // value went in: whatever part of it did is removed with the rest.
+  for (const RegistryWrite& write : RegistrationPlan(viewer, platform_.SchemeRegistered(kGeoScheme))) {
+    platform_.WriteRegistryKey(write);
+    written.items.insert(written.items.end(), write.recorded.begin(), write.recorded.end());
+  }
   return std::nullopt;
 }
 

@@ -22,7 +22,18 @@ constexpr struct {
     {ItemKind::Rewritten, "rewritten", 1},
     {ItemKind::Folder, "folder", 1},
     {ItemKind::Shortcut, "shortcut", 2},
+    {ItemKind::RegistryKey, "regkey", 2},
+    {ItemKind::RegistryValue, "regvalue", 2},
 };
+
+bool IsRegistryKind(ItemKind kind) { return kind == ItemKind::RegistryKey || kind == ItemKind::RegistryValue; }
+
+// "HKLM\<key>": the only root the deployment writes under, and a key below it.
+bool IsRegistryPath(std::string_view path) {
+  constexpr std::string_view kRoot = "HKLM\\";
+  return path.size() > kRoot.size() && path.substr(0, kRoot.size()) == kRoot &&
+         path.find("\\\\") == std::string_view::npos && path.back() != '\\';
+}
 
 std::vector<std::string_view> Fields(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -63,6 +74,10 @@ std::string FormatItem(const InstalledItem& item) {
       return "folder|" + item.path;
     case ItemKind::Shortcut:
       return "shortcut|" + item.path + "|" + item.target;
+    case ItemKind::RegistryKey:
+      return "regkey|" + item.path + "|" + item.target;
+    case ItemKind::RegistryValue:
+      return "regvalue|" + item.path + "|" + item.target;
   }
   return {};
 }
@@ -75,6 +90,12 @@ std::optional<InstalledItem> ParseItem(std::string_view line) {
     InstalledItem item;
     item.kind = kind.kind;
     item.path = fields[1];
+    if (IsRegistryKind(kind.kind)) {
+      if (!IsRegistryPath(item.path)) return std::nullopt;
+      item.target = fields[2];
+      if (kind.kind == ItemKind::RegistryValue && item.target.empty()) return std::nullopt;
+      return item;
+    }
     if (!IsFullPath(item.path)) return std::nullopt;
     if (kind.kind == ItemKind::File) {
       const std::string_view size = fields[2];
@@ -114,7 +135,8 @@ std::vector<InstalledItem> MergeRecords(const std::vector<InstalledItem>& earlie
   std::vector<InstalledItem> merged;
   const auto in = [](const std::vector<InstalledItem>& items, const InstalledItem& item) {
     return std::any_of(items.begin(), items.end(), [&](const InstalledItem& other) {
-      return other.kind == item.kind && SamePath(other.path, item.path);
+      return other.kind == item.kind && SamePath(other.path, item.path) &&
+             (item.kind != ItemKind::RegistryValue || SamePath(other.target, item.target));
     });
   };
   for (const InstalledItem& item : earlier)

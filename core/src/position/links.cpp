@@ -36,6 +36,7 @@ enum class Lead {
   Blanks,    // KML's <coordinates> and <gx:coord>
   Brackets,  // GeoJSON's "coordinates": [ or [[[
   Tilde,     // a route from here: "rtext=~lat,lon"
+  Bar,       // 2GIS's route points, "|" before an empty start
 };
 
 enum class Order { LatLon, LonLat };
@@ -62,6 +63,11 @@ constexpr LinkRow kLinks[] = {
     {U"pt=", Service::Any, Place::Query, Lead::None, Order::LonLat, U",", false},
     {U"whatshere[point]=", Service::Any, Place::Query, Lead::None, Order::LonLat, U",", false},
     {U"rtext=", Service::Any, Place::Query, Lead::Tilde, Order::LatLon, U",", false},
+    // Routes from the other services: the first point is the start.
+    {U"/points/", Service::TwoGis, Place::Anywhere, Lead::Bar, Order::LonLat, U",", false},
+    {U"route=", Service::Any, Place::Query, Lead::None, Order::LatLon, U",", false},
+    {U"saddr=", Service::Any, Place::Query, Lead::None, Order::LatLon, U",", false},
+    {U"/dir/", Service::Any, Place::Anywhere, Lead::None, Order::LatLon, U",", false},
     {U"q=", Service::Any, Place::Query, Lead::None, Order::LatLon, U",", false},
     {U"query=", Service::Any, Place::Query, Lead::None, Order::LatLon, U",", false},
     {U"daddr=", Service::Any, Place::Query, Lead::None, Order::LatLon, U",", false},
@@ -142,6 +148,8 @@ std::optional<std::size_t> AfterLead(const TextView& t, std::size_t i, Lead lead
     }
     case Lead::Tilde:
       return t.At(i) == U'~' ? i + 1 : i;
+    case Lead::Bar:
+      return t.At(i) == U'|' ? i + 1 : i;
   }
   return std::nullopt;
 }
@@ -159,7 +167,7 @@ std::size_t ValueEnd(const TextView& t, std::size_t i) {
 // The row whose key stands at p, and where its numbers start.
 const LinkRow* RowAt(const TextView& t, Service service, std::size_t p, std::size_t from = 0) {
   // Most places start no key: their first character tells at once.
-  static constexpr CharSet kFirsts(U"lmg/pwrqdct#!<\"");
+  static constexpr CharSet kFirsts(U"lmg/pwrqdcst#!<\"");
   if (!kFirsts.Has(t.LowerAt(p))) return nullptr;
   const char32_t before = t.Before(p);
   for (std::size_t r = from; r < std::size(kLinks); ++r) {

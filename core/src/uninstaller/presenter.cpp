@@ -37,7 +37,8 @@ std::string RemovedMessage(const std::vector<std::string>& kept, const std::vect
 std::string NotRemovedMessage(const std::vector<Failure>& failures) {
   std::string text;
   for (const Failure& failure : failures) {
-    text += "Не удалось удалить файл \"" + failure.path + "\".";
+    const bool key = failure.path.rfind("HKLM\\", 0) == 0;
+    text += (key ? "Не удалось удалить раздел реестра \"" : "Не удалось удалить файл \"") + failure.path + "\".";
     if (!failure.reason.empty()) text += " " + failure.reason;
     text += "\n";
   }
@@ -112,9 +113,18 @@ int UninstallPresenter::Run() {
     if (auto error = opened.Remove()) failures.push_back({path, std::move(*error)});
   };
 
-  // Files first, then the shortcut, then the folders they leave empty.
-  // Each is opened once; what is checked and what is removed is what that
-  // opening holds.
+  // Windows stops offering the viewer for files and links first; then the
+  // files, the shortcut and the folders they leave empty go. Each file is
+  // opened once; what is checked and what is removed is what that opening
+  // holds.
+  for (const InstalledItem& item : items) {
+    std::optional<std::string> error;
+    if (item.kind == ItemKind::RegistryKey)
+      error = platform_.RemoveRegistryKey(item.path, item.target);
+    else if (item.kind == ItemKind::RegistryValue)
+      error = platform_.RemoveRegistryValue(item.path, item.target);
+    if (error) failures.push_back({item.path, std::move(*error)});
+  }
   for (const InstalledItem& item : items) {
     if (item.kind != ItemKind::File && item.kind != ItemKind::Rewritten) continue;
     if (SamePath(item.path, own)) {

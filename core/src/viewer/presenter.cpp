@@ -165,13 +165,17 @@ void ViewerPresenter::SelectText(EntryField where) {
   }
 }
 
+void ViewerPresenter::FillPosition(const EntryTexts& position) {
+  pasteStep_ = PasteStep{ReadEntry(), position};
+  WriteEntry(position);
+  ShowCity();
+}
+
 bool ViewerPresenter::PasteText(EntryField where, const std::string& text) {
   if (inMessage_) return false;
   const auto position = FindPosition(text);
   if (!position) return false;
-  pasteStep_ = PasteStep{ReadEntry(), *position};
-  WriteEntry(*position);
-  ShowCity();
+  FillPosition(*position);
   SelectText(where);
   return true;
 }

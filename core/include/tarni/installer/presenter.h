@@ -12,6 +12,7 @@
 
 #include "tarni/installer/deployment.h"
 #include "tarni/installer/package_run.h"
+#include "tarni/installer/registration.h"
 #include "tarni/installer/select_all.h"
 #include "tarni/installer/shell_lookup.h"
 #include "tarni/installer/uninstall_entry.h"
@@ -109,6 +110,12 @@ class InstallerPlatform {
   // The record of the uninstall entry (its lines), or nothing when there
   // is no entry.
   virtual std::optional<std::vector<std::string>> ReadUninstallRecord() = 0;
+  // Whether HKEY_CLASSES_ROOT has a key for this link scheme (the
+  // machine's or the user's own).
+  virtual bool SchemeRegistered(const std::string& scheme) = 0;
+  // Creates (or opens) the key under HKLM and writes its values; false when
+  // any of it failed. Nothing is reported to the user either way.
+  virtual bool WriteRegistryKey(const RegistryWrite& write) = 0;
   // Writes these values into the uninstall entry, creating it unless
   // onlyIfPresent; the system's text when that failed (or, with
   // onlyIfPresent, there is no entry).

@@ -31,6 +31,13 @@ enum class ItemKind {
   Rewritten,  // a copy that the viewer rewrites (Tarni.bin): removed whatever it holds
   Folder,     // a folder the deployment made: removed when it is empty
   Shortcut,   // the desktop shortcut: removed while it points at the recorded viewer
+  // A registry key of ours under HKLM, removed with everything in it; with
+  // a target (the open command it was given), only while its
+  // shell\open\command still runs that.
+  RegistryKey,
+  // One value (the target names it) that we put into a key shared with
+  // others; the key, and the one above it, go too when nothing is left in them.
+  RegistryValue,
 };
 
 struct InstalledItem {
@@ -38,13 +45,16 @@ struct InstalledItem {
   std::string path{};          // full path, UTF-8
   std::uint64_t size = 0;      // File: bytes written
   std::string sha256{};        // File: 64 lowercase hexadecimal digits
-  std::string target{};        // Shortcut: the viewer it points at
+  std::string target{};        // Shortcut: the viewer it points at; RegistryKey: its command (may be
+                               // empty); RegistryValue: the value's name
   bool operator==(const InstalledItem&) const = default;
 };
 
 // The record's lines: "file|<path>|<size>|<sha256>", "rewritten|<path>",
-// "folder|<path>", "shortcut|<path>|<target>". A bar cannot stand in a
-// Windows path, so it parts the fields unambiguously.
+// "folder|<path>", "shortcut|<path>|<target>", "regkey|HKLM\<key>|<command>"
+// and "regvalue|HKLM\<key>|<name>". A bar cannot stand in a Windows path
+// (nor in our keys, values and commands), so it parts the fields
+// unambiguously.
 std::string FormatItem(const InstalledItem& item);
 // Nothing for a line that is not one of those, with a relative path, an
 // empty field or a malformed size or digest: a record that a later version

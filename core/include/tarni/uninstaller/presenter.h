@@ -150,6 +150,14 @@ class UninstallPlatform {
   // Removes the folder if nothing is in it and it is no link; an outcome
   // nobody needs.
   virtual void RemoveFolderIfEmpty(const std::string& path) = 0;
+  // Removes the key under HKLM (recorded as "HKLM\<key>") with everything
+  // in it; with a command, only while its shell\open\command still runs
+  // that (another program that took the key over keeps it). A key that is
+  // gone counts as removed; the system's text on failure.
+  virtual std::optional<std::string> RemoveRegistryKey(const std::string& key, const std::string& command) = 0;
+  // Removes the value from the key, then the key and the one above it when
+  // nothing is left in them; a value that is gone counts as removed.
+  virtual std::optional<std::string> RemoveRegistryValue(const std::string& key, const std::string& name) = 0;
   // Removes the uninstall entry; the system's text on failure.
   virtual std::optional<std::string> RemoveEntry() = 0;
   // The uninstaller's own file goes once the program has ended, and then,

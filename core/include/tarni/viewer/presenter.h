@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "tarni/coordinates.h"
+#include "tarni/viewer/arrival.h"
 
 namespace tarni::viewer {
 
@@ -165,6 +167,19 @@ class ViewerPresenter {
   // and the window undoes as usual.
   bool Undo(EntryField where);
 
+  // A text from outside the fields: the command line, a second start's
+  // hand-over, a dropped text (the texts are tried in order). With a
+  // position, the ten fields show it as after a paste (its one undo step
+  // too) and the city and status follow: true. Without one nothing changes
+  // and the status line says so in the neutral colour, never a box: false.
+  // False and nothing at all while Busy.
+  bool OpenText(const std::vector<std::string>& texts);
+  // Files dropped on the window (or the one a start was given): one file's
+  // text is read as OpenText reads a text; several files, a file that
+  // cannot be read or that is no text change nothing and say so in the
+  // status line.
+  bool OpenFiles(const DroppedFiles& files, AnsiDecoder ansi);
+
   // The three show buttons: the position in the map shell, in Google Earth,
   // in Google Maps. While the installed bases are not yet known, "Show in
   // 2GIS" does everything up to the base check, then waits for them
@@ -201,6 +216,11 @@ class ViewerPresenter {
   // Normalises a field; on failure runs the error path and returns false.
   bool Normalise(Field field);
   void WriteEntry(const EntryTexts& entry);
+  // The ten fields show a found position, as after a paste: the undo step
+  // kept, the city and status refreshed.
+  void FillPosition(const EntryTexts& position);
+  // A note in the status line, neutral: what arrived changed nothing.
+  void ShowNote(const char* note);
   void SelectText(EntryField where);
   // The city of the value, with the base status set.
   std::string CityStatus(const CoordinateValue& value);
