@@ -43,12 +43,6 @@ std::string BaseMissingText(const std::string& city) {
   return "Эти координаты попадают в " + city + ", но база не установлена";
 }
 
-std::string WindowCreationFailedMessage(const std::string& reason) {
-  std::string text = "Не удалось создать окно программы.";
-  if (!reason.empty()) text += "\n" + reason;
-  return text;
-}
-
 std::string GoogleEarthCommandLine(const std::string& folder, char separator,
                                    const std::string& documentPath) {
   // A double quote cannot be part of a Windows path; a value holding one

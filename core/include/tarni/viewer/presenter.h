@@ -125,9 +125,9 @@ inline constexpr unsigned kBasesWaitMs = 20000;
 // "Эти координаты попадают в <city>, но база не установлена".
 std::string BaseMissingText(const std::string& city);
 
-// The error box of a main window the system would not make whole (a control
-// refused): the first line, then the system's reason when it gave one.
-std::string WindowCreationFailedMessage(const std::string& reason);
+// The first line of the error box of a main window the system would not make
+// whole (a control refused; WindowCreationFailedMessage).
+inline constexpr const char* kWindowCreationFailedText = "Не удалось создать окно программы.";
 
 // The Google Earth command line: the quoted executable (folder, a separator
 // when the folder ends with neither "/" nor "\", "googleearth.exe") and the

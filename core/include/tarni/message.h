@@ -1,0 +1,17 @@
+// What the programs' message boxes share: the icon a message carries, and
+// the error box of a main window that the system would not make whole.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tarni {
+
+// The icon of a message box; None shows the text alone.
+enum class MessageIcon { None, Information, Warning, Error };
+
+// A main window could not be made whole: the window's first line
+// ("Не удалось создать окно программы.") and, on the next line, the
+// system's reason when it gave one.
+std::string WindowCreationFailedMessage(std::string_view firstLine, const std::string& reason);
+
+}  // namespace tarni
