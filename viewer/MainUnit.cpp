@@ -152,7 +152,7 @@ void ShowErrorBox(HWND owner, const std::wstring& text) {
 }
 
 TfMain::TfMain(HINSTANCE instance, BaseTableLoad& bases)
-    : Window(kTitle, kUnknownErrorText, tarni::viewer::kWindowCreationFailedText), instance_(instance), bases_(bases), presenter_(*this, platform_, shell_) {}
+    : Window(kTitle, kUnknownErrorText), instance_(instance), bases_(bases), presenter_(*this, platform_, shell_) {}
 
 // Before the fonts, pictures and logo that its controls use.
 TfMain::~TfMain() { DestroyNow(); }

@@ -6,6 +6,10 @@
 
 namespace tarni {
 
+// The first line of the error box of a main window that could not be made,
+// unless the program names its window ("…окно программы установки.").
+inline constexpr const char* kWindowCreationFailedText = "Не удалось создать окно программы.";
+
 // The icon of a message box; None shows the text alone.
 enum class MessageIcon { None, Information, Warning, Error };
 

@@ -125,9 +125,6 @@ inline constexpr unsigned kBasesWaitMs = 20000;
 // "Эти координаты попадают в <city>, но база не установлена".
 std::string BaseMissingText(const std::string& city);
 
-// The first line of the error box of a main window the system would not make
-// whole (a control refused; WindowCreationFailedMessage).
-inline constexpr const char* kWindowCreationFailedText = "Не удалось создать окно программы.";
 
 // The Google Earth command line: the quoted executable (folder, a separator
 // when the folder ends with neither "/" nor "\", "googleearth.exe") and the
@@ -195,6 +192,7 @@ class ViewerPresenter {
   // telling the user that a field is not a number.
   struct LonLatTexts {
     std::string lon, lat;
+    PositionTexts position() const { return {Latitude<std::string_view>{lat}, Longitude<std::string_view>{lon}}; }
   };
   std::optional<LonLatTexts> SignedCoordinateTexts();
   void ShowMessage(const std::string& text);

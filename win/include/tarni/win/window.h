@@ -83,7 +83,8 @@ class Window {
  protected:
   // creationFailedText: the first line of the error box of a window that
   // could not be made (WindowCreationFailedMessage).
-  Window(std::wstring errorCaption, std::wstring unknownErrorText, std::string creationFailedText)
+  Window(std::wstring errorCaption, std::wstring unknownErrorText,
+         std::string creationFailedText = kWindowCreationFailedText)
       : errors_(std::move(errorCaption), std::move(unknownErrorText)),
         creationFailedText_(std::move(creationFailedText)) {}
   // Destroys the window if it is still there, without calling the derived
@@ -99,8 +100,9 @@ class Window {
   // What the window makes at WM_CREATE, its controls first. An error that
   // escapes it is the window's one failure path: the error box (without an
   // owner: the half-made window is never shown) with the creation-failure
-  // text and the error's, then -1 ends the creation.
-  virtual void OnCreate() = 0;
+  // text and the error's, then -1 ends the creation. A window that makes
+  // nothing of its own need not override it.
+  virtual void OnCreate() {}
   // The error box of a window that could not be made, with the reason (the
   // system's text, or empty when there is none).
   void ReportCreationFailure(const std::string& reason);
