@@ -279,6 +279,9 @@ void TInstallForm::SetShellPackageName(const std::string& name) { win::SetWindow
 void TInstallForm::lSelectAllClick() { presenter_->SelectAllCities(); }
 
 void TInstallForm::RbButton1Click() {
+  // Fixed, not grown: the dialog cannot be asked to fill a larger buffer
+  // without being shown again, and 32 767 characters hold the longest path
+  // Windows has.
   std::vector<wchar_t> file(32768, L'\0');
   static constexpr wchar_t kFilter[] = L"Установочный файл\0*.msi\0";
   OPENFILENAMEW ofn{};
