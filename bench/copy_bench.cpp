@@ -1,10 +1,14 @@
 // Copy throughput of the installer's copy routine (CopyFileWithTime, compiled
 // in from installer/Deployment.cpp, so this measures whatever the installer
-// ships) against CopyFileW, on one 256 MiB file and on the five files of a
-// deployment at their real sizes. Then the same read/write loop as the
-// routine's at several buffer sizes, to choose the buffer by measurement.
+// ships, with the digest it records) against CopyFileW followed by a flush of
+// the copy (the routine flushes: a copy cut off by a failure never replaces
+// a good file), and CopyFileW alone for reference, on one 256 MiB file and on
+// the five files of a deployment at their real sizes. Then the system's
+// SHA-256 alone on the large file's bytes in memory (what the digest costs),
+// and the same read/write loop as the routine's at several buffer sizes, to
+// choose the buffer by measurement.
 //
-// Each round copies with both, in alternating order; before every copy the
+// Each round copies with all three, in rotating order; before every copy the
 // previous destination has been flushed to disk and deleted, so that no copy
 // pays for another's write-back.
 //
@@ -19,6 +23,7 @@
 
 #include "Deployment.h"
 #include "bench_common.h"
+#include "tarni/win/sha256.h"
 
 namespace {
 
@@ -142,21 +147,41 @@ int wmain(int argc, wchar_t** argv) {
 
   Samples bigApi, bigRoutine, bigApiFlush, smallApi, smallRoutine, smallApiFlush, smallLoop;
   for (int round = 0; round < rounds; ++round) {
-    const bool routineFirst = round % 2 == 1;
-    for (int turn = 0; turn < 2; ++turn) {
-      if ((turn == 0) == routineFirst) {
-        bigRoutine.Add(MiBPerSecond(bigSize, TimeCopies({big}, target, CopyWithRoutine)));
-        smallRoutine.Add(TimeCopies(deployment, target, CopyWithRoutine));
-      } else {
-        bigApi.Add(MiBPerSecond(bigSize, TimeCopies({big}, target, CopyWithCopyFileW)));
-        smallApi.Add(TimeCopies(deployment, target, CopyWithCopyFileW));
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((turn + round) % 3) {
+        case 0:
+          bigRoutine.Add(MiBPerSecond(bigSize, TimeCopies({big}, target, CopyWithRoutine)));
+          smallRoutine.Add(TimeCopies(deployment, target, CopyWithRoutine));
+          break;
+        case 1:
+          bigApiFlush.Add(MiBPerSecond(bigSize, TimeCopies({big}, target, CopyWithCopyFileWAndFlush)));
+          smallApiFlush.Add(TimeCopies(deployment, target, CopyWithCopyFileWAndFlush));
+          break;
+        default:
+          bigApi.Add(MiBPerSecond(bigSize, TimeCopies({big}, target, CopyWithCopyFileW)));
+          smallApi.Add(TimeCopies(deployment, target, CopyWithCopyFileW));
+          break;
       }
     }
-    bigApiFlush.Add(MiBPerSecond(bigSize, TimeCopies({big}, target, CopyWithCopyFileWAndFlush)));
-    smallApiFlush.Add(TimeCopies(deployment, target, CopyWithCopyFileWAndFlush));
     smallLoop.Add(TimeCopies(deployment, target, [](const std::wstring& f, const std::wstring& t) {
       LoopCopy(f, t, 64 << 10);
     }));
+  }
+
+  // The digest alone: the system's SHA-256 over the large file's size in
+  // 64 KiB pieces (the routine's), from memory.
+  Samples digestOnly;
+  {
+    std::vector<char> piece(64 << 10);
+    std::mt19937 random(3);
+    for (char& c : piece) c = static_cast<char>(random());
+    tarni::win::Sha256 hash;
+    for (int round = 0; round < rounds; ++round) {
+      const double t0 = NowMs();
+      for (std::uint64_t done = 0; done < bigSize; done += piece.size()) hash.Update(piece.data(), piece.size());
+      hash.FinishHex();
+      digestOnly.Add(MiBPerSecond(bigSize, NowMs() - t0));
+    }
   }
 
   // The loop at several buffer sizes against CopyFileW, in alternating
@@ -177,18 +202,19 @@ int wmain(int argc, wchar_t** argv) {
 
   std::printf("== Copy throughput (%d rounds; MiB/s, higher is better)\n", rounds);
   const std::string bigName = std::to_string(bigSize >> 20) + " MiB file, copy routine";
-  PrintFigure(bigName.c_str(), bigRoutine, "CopyFileW", bigApi, "MiB/s", {Goal::kRatioAtLeast, 0.95});
-  PrintFigure("  (reference) CopyFileW + flush", bigApiFlush, "CopyFileW", bigApi, "MiB/s");
+  PrintFigure(bigName.c_str(), bigRoutine, "CopyFileW + flush", bigApiFlush, "MiB/s", {Goal::kRatioAtLeast, 0.95});
+  PrintFigure("  (reference) copy routine", bigRoutine, "CopyFileW", bigApi, "MiB/s");
+  PrintFigure("  (reference) system SHA-256 alone", digestOnly, "CopyFileW + flush", bigApiFlush, "MiB/s");
   std::printf("== Deployment's five files (%llu bytes; ms for all five, lower is better)\n",
               static_cast<unsigned long long>(deploymentBytes));
-  PrintFigure("five files, copy routine", smallRoutine, "CopyFileW", smallApi, "ms");
+  PrintFigure("five files, copy routine", smallRoutine, "CopyFileW + flush", smallApiFlush, "ms");
   {
     // Throughput ratio is the inverse of the time ratio.
-    const double ratio = smallRoutine.Median() > 0 ? smallApi.Median() / smallRoutine.Median() : 0;
+    const double ratio = smallRoutine.Median() > 0 ? smallApiFlush.Median() / smallRoutine.Median() : 0;
     std::printf("%-34s %.3f   goal >= 0.95: %s\n", "  throughput ratio", ratio, Verdict(ratio >= 0.95));
   }
-  PrintFigure("  (reference) CopyFileW + flush", smallApiFlush, "CopyFileW", smallApi, "ms");
-  PrintFigure("  (reference) bare 64 KiB loop", smallLoop, "CopyFileW", smallApi, "ms");
+  PrintFigure("  (reference) CopyFileW alone", smallApi, "CopyFileW + flush", smallApiFlush, "ms");
+  PrintFigure("  (reference) bare 64 KiB loop", smallLoop, "CopyFileW + flush", smallApiFlush, "ms");
   {
     // What the routine does per file beyond the bare loop, timed alone.
     const std::wstring probe = deployment.back();

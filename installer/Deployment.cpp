@@ -11,11 +11,12 @@
 #include <wrl/client.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tarni/installer/deployment.h"
-#include "tarni/sha256.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/sha256.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
@@ -106,7 +107,8 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
   TemporaryCopy copy(destination);
   if (!copy.file()) Fail(CannotCreateMessage, destination, copy.error());
   std::vector<char> buffer(64 * 1024);
-  Sha256 hash;
+  std::optional<win::Sha256> hash;
+  if (digest) hash.emplace();
   std::uint64_t size = 0;
   for (;;) {
     DWORD got = 0;
@@ -117,27 +119,33 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
     if (!WriteFile(copy.file(), buffer.data(), got, &put, nullptr))
       Fail(CannotWriteMessage, destination, GetLastError());
     if (put != got) Fail(CannotWriteMessage, destination, ERROR_DISK_FULL);
-    if (digest) hash.Update(buffer.data(), got);
+    if (hash) hash->Update(buffer.data(), got);
     size += got;
   }
   if (!FlushFileBuffers(copy.file())) Fail(CannotWriteMessage, destination, GetLastError());
-  FILETIME written, carried;
-  if (GetFileTime(in.get(), nullptr, nullptr, &written) && ToDosPrecision(written, carried))
-    SetFileTime(copy.file(), nullptr, nullptr, &carried);
-  const DWORD grantError = grantUsers ? GrantUsersReadWrite(copy.file()) : ERROR_SUCCESS;
-  copy.Close();
-  const DWORD attributes = GetFileAttributesW(source.c_str());
-  in.reset();
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
+  // The source's last-write time and attributes, read and set through the
+  // open handles in one call each (by name they cost a lookup each).
+  BY_HANDLE_FILE_INFORMATION from;
+  if (GetFileInformationByHandle(in.get(), &from)) {
+    FILE_BASIC_INFO to{};
+    FILETIME carried;
+    if (ToDosPrecision(from.ftLastWriteTime, carried)) {
+      to.LastWriteTime.LowPart = carried.dwLowDateTime;
+      to.LastWriteTime.HighPart = static_cast<LONG>(carried.dwHighDateTime);
+    }
     // Read-only is not carried: files from a CD are read-only, and the
     // viewer rewrites Tarni.bin and a later deployment replaces every file.
-    const DWORD kept = attributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
-    SetFileAttributesW(copy.path().c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    const DWORD kept = from.dwFileAttributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+    to.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(copy.file(), FileBasicInfo, &to, sizeof to);
   }
+  in.reset();
+  const DWORD grantError = grantUsers ? GrantUsersReadWrite(copy.file()) : ERROR_SUCCESS;
+  copy.Close();
   if (!MoveFileExW(copy.path().c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     Fail(CannotCreateMessage, destination, GetLastError());
   copy.Kept();
-  if (digest) *digest = {size, hash.FinishHex()};
+  if (digest) *digest = {size, hash->FinishHex()};
   return grantError;
 }
 
@@ -149,7 +157,7 @@ bool DigestOfFile(const std::wstring& path, FileDigest& digest, DWORD& error) {
     return false;
   }
   std::vector<char> buffer(64 * 1024);
-  Sha256 hash;
+  win::Sha256 hash;
   std::uint64_t size = 0;
   for (;;) {
     DWORD got = 0;

@@ -74,18 +74,25 @@ ControlSpec CityBox(int id, int column, int row) {
 constexpr DWORD kSkinnedButton = WS_TABSTOP | BS_OWNERDRAW;
 constexpr int kBrowsePicture = 0;
 
-// The window's controls. Rows come in Tab order; the group box is last so
-// that it lies below the boxes it frames.
-const std::vector<ControlSpec>& Layout() {
-  static const std::vector<ControlSpec> layout = {
+}  // namespace
+
+// The window's controls, each naming what its click does. Rows come in Tab
+// order; the group box is last so that it lies below the boxes it frames.
+std::vector<ControlSpec> TInstallForm::Layout() {
+  // Owner-drawn buttons and the notifying label send a double click in
+  // place of the second click: it is a click too.
+  const auto click = [this](void (TInstallForm::*handler)()) {
+    return win::OnClick([this, handler] { (this->*handler)(); }, true);
+  };
+  return {
       {ControlKind::Edit, IDC_eGISName, InPanel2(204, 46, 215, 21), win::Widen(kShellPackageName), WS_DISABLED,
        kDefaultFont},
       {ControlKind::Button, IDC_RbButton1, InPanel2(426, 46, 45, 25), L"", kSkinnedButton, kCaptionFont,
-       kBrowsePicture},
+       kBrowsePicture, click(&TInstallForm::RbButton1Click)},
       {ControlKind::Button, IDC_bbSetupGISCore, InPanel2(472, 46, 87, 25), L"Установить", kSkinnedButton,
-       kCaptionFont},
+       kCaptionFont, win::kNoPicture, click(&TInstallForm::bbSetupGISCoreClick)},
       {ControlKind::Label, IDC_lSelectAll, InAllCity(12, 20, 132, 16), win::Widen(kSelectAllInitialCaption),
-       WS_TABSTOP | SS_NOTIFY, kLinkFont},
+       WS_TABSTOP | SS_NOTIFY, kLinkFont, win::kNoPicture, click(&TInstallForm::lSelectAllClick)},
       CityBox(IDC_cbAstrakhan, 1, 2),
       CityBox(IDC_cbBarnaul, 1, 3),
       CityBox(IDC_cbBiisk, 1, 4),
@@ -109,11 +116,11 @@ const std::vector<ControlSpec>& Layout() {
       CityBox(IDC_cbUfa, 4, 5),
       CityBox(IDC_cbChelyabinsk, 4, 6),
       {ControlKind::Button, IDC_bbSetupBase, InPanel2(368, 242, 83, 25), L"Установить", kSkinnedButton,
-       kCaptionFont},
+       kCaptionFont, win::kNoPicture, click(&TInstallForm::bbSetupBaseClick)},
       {ControlKind::Button, IDC_bbCancelSetupGISData, InPanel2(460, 242, 83, 25), L"Отменить", kSkinnedButton,
-       kCaptionFont},
+       kCaptionFont, win::kNoPicture, click(&TInstallForm::bbCancelSetupGISDataClick)},
       {ControlKind::Button, IDC_bbSetupGPS, InPanel1(458, 58, 91, 25), L"Установить", kSkinnedButton,
-       kCaptionFont},
+       kCaptionFont, win::kNoPicture, click(&TInstallForm::bbSetupGPSClick)},
       {ControlKind::Label, IDC_Label1, InPanel2(117, 12, 244, 23), L"Установка программ 2GIS", 0, kHeadingFont},
       {ControlKind::Label, IDC_Label2, InPanel2(6, 47, 195, 16), L"Установить облочку ДубльГИС", 0,
        kCaptionFont},
@@ -121,8 +128,9 @@ const std::vector<ControlSpec>& Layout() {
        kHeadingFont},
       {ControlKind::GroupBox, IDC_gbAllCity, kAllCity, L"Карты городов", 0, kCaptionFont},
   };
-  return layout;
 }
+
+namespace {
 
 // The system's text for a failure, or nothing when the call set no error.
 std::string SystemErrorDetail(DWORD error) {
@@ -131,7 +139,7 @@ std::string SystemErrorDetail(DWORD error) {
 
 }  // namespace
 
-TInstallForm::TInstallForm() : Window(kCaption, L"Unexpected error") {}
+TInstallForm::TInstallForm() : Window(kCaption, L"Unexpected error", kWindowCreationFailedText) {}
 
 std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
   win::MainWindowSpec description;
@@ -149,7 +157,7 @@ std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
   if (!form->CreateMainWindow(description)) {
     // The window could not be made at all (its creation handler reports
     // its own failures).
-    if (!form->creationReported_) form->ReportCreationFailure(SystemErrorDetail(GetLastError()));
+    if (!form->creationReported()) form->ReportCreationFailure(SystemErrorDetail(GetLastError()));
     return nullptr;
   }
   ShowWindow(form->hwnd_, SW_SHOWNORMAL);
@@ -168,26 +176,15 @@ void TInstallForm::BeginClosing() {
   if (worker_) worker_->Stop();
 }
 
+// A window that cannot be made whole is not shown half made: the base's
+// failure path shows the error box and ends its creation and the program.
+void TInstallForm::OnCreate() { FormCreate(); }
+
 LRESULT TInstallForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_CREATE:
-      // A window that cannot be made whole is not shown half made: the
-      // error box, then -1 ends its creation and the program.
-      try {
-        FormCreate();
-        return 0;
-      } catch (const std::exception& error) {
-        ReportCreationFailure(error.what());
-      } catch (...) {
-        ReportCreationFailure({});
-      }
-      return -1;
-    case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
-      return 0;
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      const ControlSpec* row = win::FindControl(Layout(), static_cast<int>(item->CtlID));
+      const ControlSpec* row = win::FindControl(controls(), static_cast<int>(item->CtlID));
       skin::DrawButton(*item, row && row->picture == kBrowsePicture ? browsePicture_.get() : nullptr);
       return TRUE;
     }
@@ -229,9 +226,9 @@ void TInstallForm::CreateControls() {
   panelBrush_.reset(CreateSolidBrush(kPanelFace));
   browsePicture_.reset(static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_BROWSE), IMAGE_ICON,
                                                      win::ScaleToScreen(16), win::ScaleToScreen(16), 0)));
-  win::CreateControls(hwnd_, Layout(), {fonts_, {}});
+  MakeControls(Layout(), {fonts_, {}});
   const skin::CheckChanged onChange = [this](HWND box, bool checked) { OnCheckChanged(box, checked); };
-  for (const ControlSpec& row : Layout()) skin::Dress(Item(row.id), row, onChange);
+  for (const ControlSpec& row : controls()) skin::Dress(Item(row.id), row, onChange);
   eGISName_ = Item(IDC_eGISName);
   lSelectAll_ = Item(IDC_lSelectAll);
   for (std::size_t i = 0; i < boxes_.size(); ++i) boxes_[i] = Item(IDC_cbFirstCity + static_cast<int>(i));
@@ -242,7 +239,7 @@ void TInstallForm::KeepPackageFieldAfterItsLabel() {
   // The package field starts after its label where the label's font runs
   // wider than designed; its right edge stays.
   HWND label = Item(IDC_Label2);
-  const Box designed = win::FindControl(Layout(), IDC_eGISName)->place;
+  const Box designed = win::FindControl(controls(), IDC_eGISName)->place;
   const RECT field = win::ControlRect(eGISName_);
   const int labelEnd = win::ControlRect(label).left + win::TextWidth(label) + win::ScaleToScreen(2);
   const int left = std::max<int>(win::ScaleToScreen(designed.left), labelEnd + 1);
@@ -264,30 +261,6 @@ void TInstallForm::FormCreate() {
   lastFocus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);  // focused when the window is first activated
 }
 
-void TInstallForm::OnCommand(int id, int code) {
-  const bool clicked = code == BN_CLICKED || code == BN_DOUBLECLICKED;
-  switch (id) {
-    case IDC_lSelectAll:
-      if (code == STN_CLICKED || code == STN_DBLCLK) lSelectAllClick();
-      return;
-    case IDC_RbButton1:
-      if (clicked) RbButton1Click();
-      return;
-    case IDC_bbSetupGISCore:
-      if (clicked) bbSetupGISCoreClick();
-      return;
-    case IDC_bbSetupBase:
-      if (clicked) bbSetupBaseClick();
-      return;
-    case IDC_bbCancelSetupGISData:
-      if (clicked) bbCancelSetupGISDataClick();
-      return;
-    case IDC_bbSetupGPS:
-      if (clicked) bbSetupGPSClick();
-      return;
-  }
-}
-
 void TInstallForm::OnCheckChanged(HWND box, bool checked) {
   for (std::size_t i = 0; i < boxes_.size(); ++i)
     if (boxes_[i] == box) ticked_.Set(i, checked);
@@ -306,6 +279,9 @@ void TInstallForm::SetShellPackageName(const std::string& name) { win::SetWindow
 void TInstallForm::lSelectAllClick() { presenter_->SelectAllCities(); }
 
 void TInstallForm::RbButton1Click() {
+  // Fixed, not grown: the dialog cannot be asked to fill a larger buffer
+  // without being shown again, and 32 767 characters hold the longest path
+  // Windows has.
   std::vector<wchar_t> file(32768, L'\0');
   static constexpr wchar_t kFilter[] = L"Установочный файл\0*.msi\0";
   OPENFILENAMEW ofn{};
@@ -328,17 +304,9 @@ void TInstallForm::bbSetupGPSClick() { presenter_->DeployViewer(); }
 
 // --- the presenter's view ----------------------------------------------------
 
-void TInstallForm::ReportCreationFailure(const std::string& text) {
-  creationReported_ = true;
-  // Without an owner: the half-made window is never shown.
-  MessageBoxW(nullptr, win::Widen(WindowCreationFailedMessage(text)).c_str(), kCaption.c_str(),
-              MB_OK | MB_ICONERROR);
-}
-
 void TInstallForm::ShowMessage(const std::string& utf8, MessageIcon icon) {
   if (closing()) return;
-  const UINT iconStyle = icon == MessageIcon::Error ? MB_ICONERROR : icon == MessageIcon::Warning ? MB_ICONWARNING : 0;
-  MessageBoxW(hwnd_, win::Widen(utf8).c_str(), kCaption.c_str(), MB_OK | iconStyle);
+  win::ShowMessageBox(hwnd_, win::Widen(utf8), kCaption, icon);
   // A message box re-enables its owner when it closes; the window stays
   // without input while its thread waits for a child process.
   if (blocked_ > 0 && !closing()) EnableWindow(hwnd_, FALSE);

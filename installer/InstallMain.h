@@ -52,10 +52,12 @@ class TInstallForm : public win::Window, private InstallerView {
  private:
   TInstallForm();
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnCreate() override;
+  // The window's table, each row naming what its click does.
+  std::vector<win::ControlSpec> Layout();
   // The controls from the window's table, with the skin's look.
   void CreateControls();
   void KeepPackageFieldAfterItsLabel();
-  void OnCommand(int id, int code);
   void OnCheckChanged(HWND box, bool checked);
 
   // The rest of the presenter's view.
@@ -69,8 +71,6 @@ class TInstallForm : public win::Window, private InstallerView {
 
   // The window is closing: the worker stops and every wait of it ends.
   void BeginClosing();
-  // The window cannot be made whole: the error box, and the program ends.
-  void ReportCreationFailure(const std::string& text);
 
   void FormCreate();
   void lSelectAllClick();
@@ -96,7 +96,6 @@ class TInstallForm : public win::Window, private InstallerView {
   // The synchronised steps between the worker and the window's thread; once
   // closed, the window is closing.
   StepHandoff steps_;
-  bool creationReported_ = false;
 
   TickedBoxes ticked_;
   std::unique_ptr<InstallationThread> worker_;

@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
 namespace {
-
-std::wstring SystemFolder() {
-  wchar_t buffer[MAX_PATH];
-  const UINT n = GetSystemDirectoryW(buffer, MAX_PATH);
-  return n && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
-}
 
 // A number in at least `width` digits, zeros in front. (No printf: it
 // would bring the C library's whole formatter into the program.)
@@ -39,10 +34,8 @@ std::string Stamp() {
 }  // namespace
 
 std::wstring NewLogFolder() {
-  wchar_t windows[MAX_PATH];
-  const UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::wstring parent(windows, n);
+  std::wstring parent = win::WindowsFolder();
+  if (parent.empty()) return {};
   if (parent.back() != L'\\') parent += L'\\';
   parent += L"Temp\\";
   win::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
@@ -180,7 +173,7 @@ bool WaitFor(HANDLE handle, DWORD milliseconds, const WaitStyle& style) {
 InstallOutcome InstallPackage(const HeldPackage& package, const WaitStyle& style) {
   if (!package.held()) return {ExitKind::Failure, RunOutcome{false, package.error(), {}}};
   const std::wstring& packagePath = package.path();
-  const std::wstring system = SystemFolder();
+  const std::wstring system = win::SystemFolder();
   // Never msiexec of, or working in, whatever the current folder is.
   if (system.empty()) return {ExitKind::Failure, RunOutcome{false, ERROR_PATH_NOT_FOUND, {}}};
   const std::wstring msiexec = system + L"\\msiexec.exe";

@@ -2,6 +2,7 @@
 #include "UninstallEntry.h"
 
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
@@ -74,23 +75,16 @@ std::optional<std::vector<std::string>> ReadUninstallRecord() {
       ERROR_SUCCESS)
     return std::nullopt;
   const std::wstring name = win::Widen(kRecordValue);
-  std::vector<wchar_t> data(4096);
-  LSTATUS status = ERROR_MORE_DATA;
-  DWORD bytes = 0;
-  for (int attempt = 0; attempt < 8 && status == ERROR_MORE_DATA; ++attempt) {
-    bytes = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-    status = RegGetValueW(key.get(), nullptr, name.c_str(), RRF_RT_REG_MULTI_SZ, nullptr, data.data(), &bytes);
-    if (status == ERROR_MORE_DATA) data.resize(bytes / sizeof(wchar_t) + 2);
-  }
+  std::wstring data;
   std::vector<std::string> lines;
-  if (status != ERROR_SUCCESS) return lines;
-  data.resize(bytes / sizeof(wchar_t));
+  if (win::ReadRegistryText(key.get(), nullptr, name.c_str(), RRF_RT_REG_MULTI_SZ, data, true) != ERROR_SUCCESS)
+    return lines;
   // RegGetValueW ends the list with its nulls even when the stored data
   // did not; a line runs to its null.
   for (std::size_t at = 0; at < data.size() && data[at] != L'\0';) {
     std::size_t end = at;
     while (end < data.size() && data[end] != L'\0') ++end;
-    lines.push_back(win::Narrow(std::wstring_view(data.data() + at, end - at)));
+    lines.push_back(win::Narrow(std::wstring_view(data).substr(at, end - at)));
     at = end + 1;
   }
   return lines;

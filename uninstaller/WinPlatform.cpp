@@ -12,7 +12,7 @@
 #include "Registration.h"
 #include "SelfRemoval.h"
 #include "UninstallEntry.h"
-#include "tarni/sha256.h"
+#include "tarni/win/sha256.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
@@ -92,7 +92,7 @@ class WinOpenItem : public OpenItem {
 
   FileState Content() override {
     std::uint64_t size = 0;
-    Sha256 hash;
+    win::Sha256 hash;
     const DWORD error = Read([&](const char* bytes, DWORD count) {
       hash.Update(bytes, count);
       size += count;

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "EditCommands.h"
+#include "EntryFields.h"
 #include "Pictures.h"
 #include "StartMarks.h"
 #include "control_ids.h"
@@ -91,14 +91,16 @@ constexpr Picture kPictures[] = {Picture::GlobeSearch, Picture::Globe, Picture::
 enum PictureIndex { kGlobeSearch, kGlobe, kPageGlobe, kProhibition };
 
 // An entry field, with the text the core starts it with.
-ControlSpec EntryField(Field field, int left, int top, int width) {
+ControlSpec EntryRow(Field field, int left, int top, int width) {
   return {ControlKind::Edit, kFieldIds[static_cast<int>(field)], {left, kEnterCoordTop + top, width, 21},
           Widen(tarni::InitialText(field)), WS_TABSTOP, kFieldFont};
 }
 
+}  // namespace
+
 // The window's controls, in Tab order; labels are sized to their text.
-const std::vector<ControlSpec>& Layout() {
-  static const std::vector<ControlSpec> layout = {
+std::vector<ControlSpec> TfMain::Layout() {
+  return {
       // Coordinate entry.
       {ControlKind::Label, IDC_Label2, {108, kEnterCoordTop + 6}, L"Ввод координат", 0, kHeadingFont},
       {ControlKind::Label, IDC_Label1, {305, kEnterCoordTop + 0}, L"v. " TARNI_VERSION_TEXT, 0, kDefaultFont},
@@ -108,14 +110,14 @@ const std::vector<ControlSpec>& Layout() {
       {ControlKind::Label, IDC_Label8, {200, kEnterCoordTop + 38}, L"мсек.", 0, kDefaultFont},
       {ControlKind::Label, IDC_Label3, {51, kEnterCoordTop + 65}, L"Широта", 0, kDefaultFont},
       {ControlKind::Label, IDC_Label4, {48, kEnterCoordTop + 92}, L"Долгота", 0, kDefaultFont},
-      EntryField(Field::LatitudeDegree, 106, 57, 23),
-      EntryField(Field::LatitudeMinute, 139, 57, 23),
-      EntryField(Field::LatitudeSecond, 171, 57, 23),
-      EntryField(Field::LatitudeMSecond, 202, 57, 23),
-      EntryField(Field::LongitudeDegree, 102, 84, 27),
-      EntryField(Field::LongitudeMinute, 139, 84, 23),
-      EntryField(Field::LongitudeSecond, 171, 84, 23),
-      EntryField(Field::LongitudeMSecond, 202, 84, 23),
+      EntryRow(Field::LatitudeDegree, 106, 57, 23),
+      EntryRow(Field::LatitudeMinute, 139, 57, 23),
+      EntryRow(Field::LatitudeSecond, 171, 57, 23),
+      EntryRow(Field::LatitudeMSecond, 202, 57, 23),
+      EntryRow(Field::LongitudeDegree, 102, 84, 27),
+      EntryRow(Field::LongitudeMinute, 139, 84, 23),
+      EntryRow(Field::LongitudeSecond, 171, 84, 23),
+      EntryRow(Field::LongitudeMSecond, 202, 84, 23),
       {ControlKind::Edit, IDC_eLatVect, {253, kEnterCoordTop + 57, 21, 21}, L"С", ES_READONLY, kFieldFont},
       {ControlKind::Edit, IDC_eLongVect, {253, kEnterCoordTop + 84, 21, 21}, L"В", ES_READONLY, kFieldFont},
       // Map shell.
@@ -124,22 +126,24 @@ const std::vector<ControlSpec>& Layout() {
        kLargeFont},
       {ControlKind::Label, IDC_lSetuping, {26, k2GisTop + 65}, L"", 0, kLargeFont},
       {ControlKind::Button, IDC_bbFind, {245, k2GisTop + 36, 93, 33}, L"  ДубльГис  ", 0, kDefaultFont,
-       kGlobeSearch},
+       kGlobeSearch, Click(&TfMain::bbFindClick)},
       // Google.
       {ControlKind::Label, IDC_Label10, {84, kGoogleTop + 2}, L"Отобразить в GOOGLE", 0, kHeadingFont},
       {ControlKind::Button, IDC_bbFindGoogle, {60, kGoogleTop + 30, 93, 33}, L"GoogleEarth", BS_MULTILINE,
-       kDefaultFont, kGlobe},
+       kDefaultFont, kGlobe, Click(&TfMain::bbFindGoogleClick)},
       {ControlKind::CheckBox, IDC_cbLabelIs, {196, kGoogleTop + 38, 31, 17}, L"М", WS_TABSTOP, kLargeFont},
       {ControlKind::Button, IDC_bbFindGoogleMap, {229, kGoogleTop + 30, 93, 33}, L"GoogleMaps", 0, kDefaultFont,
-       kPageGlobe},
+       kPageGlobe, Click(&TfMain::bbFindGoogleMapClick)},
       // The free strip: picture in its frame, exit button; then the memo.
       {ControlKind::Picture, IDC_Image1, {26, 300, 151, 50}, L""},
       {ControlKind::Frame, IDC_Bevel1, {18, 294, 167, 62}, L""},
-      {ControlKind::Button, IDC_bbClose, {237, 309, 93, 33}, L"   Выход   ", 0, kDefaultFont, kProhibition},
+      {ControlKind::Button, IDC_bbClose, {237, 309, 93, 33}, L"   Выход   ", 0, kDefaultFont, kProhibition,
+       Click(&TfMain::bbCloseClick)},
       {ControlKind::Memo, IDC_mInfo, {0, 364, 356, 152}, MemoText(), ES_READONLY, kMemoFont},
   };
-  return layout;
 }
+
+namespace {
 
 int IndexOf(Field field) { return static_cast<int>(field); }
 
@@ -183,7 +187,7 @@ void TfMain::CreateControls() {
   const int pictureSize = tarni::win::ScaleToScreen(24);
   for (std::size_t i = 0; i < pictures_.size(); ++i) pictures_[i] = CreateButtonPicture(kPictures[i], pictureSize);
   StartMark("pictures");
-  tarni::win::CreateControls(hwnd_, Layout(), {fonts_, pictures_});
+  MakeControls(Layout(), {fonts_, pictures_});
 
   // Narrow fields: small margins so that every allowed digit stays visible.
   const LPARAM margins = MAKELPARAM(tarni::win::ScaleToScreen(1), tarni::win::ScaleToScreen(1));
@@ -191,16 +195,14 @@ void TfMain::CreateControls() {
     fields_[i] = Item(kFieldIds[i]);
     SendMessageW(fields_[i], EM_SETLIMITTEXT, tarni::RuleOf(static_cast<Field>(i)).typingLimit, 0);
     SendMessageW(fields_[i], EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, margins);
-    SetWindowSubclass(fields_[i], FieldProc, static_cast<UINT_PTR>(i), reinterpret_cast<DWORD_PTR>(this));
+    SubclassNumberField(fields_[i], static_cast<Field>(i), *this);
   }
   latVect_ = Item(IDC_eLatVect);
   longVect_ = Item(IDC_eLongVect);
   for (HWND letter : {latVect_, longVect_})
     SendMessageW(letter, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, margins);
-  SetWindowSubclass(latVect_, HemisphereProc, static_cast<UINT_PTR>(Hemisphere::Latitude),
-                    reinterpret_cast<DWORD_PTR>(this));
-  SetWindowSubclass(longVect_, HemisphereProc, static_cast<UINT_PTR>(Hemisphere::Longitude),
-                    reinterpret_cast<DWORD_PTR>(this));
+  SubclassHemisphereField(latVect_, Hemisphere::Latitude, *this);
+  SubclassHemisphereField(longVect_, Hemisphere::Longitude, *this);
   cityName_ = Item(IDC_eCityName);
   status_ = Item(IDC_lSetuping);
 
@@ -223,26 +225,16 @@ void TfMain::OnBasesRead() {
   }
 }
 
+// A window that cannot be made whole is not shown half made: the base's
+// failure path shows the error box and ends its creation and the program.
+void TfMain::OnCreate() {
+  CreateControls();
+  FormCreate();
+}
+
 LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (const auto handled = arrivals_.Handle(hwnd_, message, wParam, lParam)) return *handled;
   switch (message) {
-    case WM_CREATE:
-      // A window that cannot be made whole is not shown half made: the
-      // error box (without an owner: there is no window to show), then -1
-      // ends its creation and the program.
-      try {
-        CreateControls();
-        FormCreate();
-        return 0;
-      } catch (const std::exception& error) {
-        ShowErrorBox(nullptr, Widen(tarni::viewer::WindowCreationFailedMessage(error.what())));
-      } catch (...) {
-        ShowErrorBox(nullptr, Widen(tarni::viewer::WindowCreationFailedMessage({})));
-      }
-      return -1;
-    case WM_COMMAND:
-      if (lParam) OnCommand(LOWORD(wParam), HIWORD(wParam));
-      return 0;
     case WM_CTLCOLORSTATIC:
       return reinterpret_cast<LRESULT>(
           OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
@@ -280,29 +272,13 @@ void TfMain::bbFindGoogleMapClick() { presenter_.ShowInGoogleMaps(); }
 
 void TfMain::bbCloseClick() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
-void TfMain::OnCommand(int id, int code) {
-  if (code != BN_CLICKED) return;
-  void (TfMain::*click)() = nullptr;
-  switch (id) {
-    case IDC_bbFind:
-      click = &TfMain::bbFindClick;
-      break;
-    case IDC_bbFindGoogle:
-      click = &TfMain::bbFindGoogleClick;
-      break;
-    case IDC_bbFindGoogleMap:
-      click = &TfMain::bbFindGoogleMapClick;
-      break;
-    case IDC_bbClose:
-      click = &TfMain::bbCloseClick;
-      break;
-    default:
-      return;
-  }
-  // The focus moved to the button first: the field it left is handled
-  // before the click, and a text that is not a number cancels the click.
-  if (presenter_.Busy() || !RunPendingExit()) return;
-  (this->*click)();
+tarni::win::Command TfMain::Click(void (TfMain::*handler)()) {
+  return tarni::win::OnClick([this, handler] {
+    // The focus moved to the button first: the field it left is handled
+    // before the click, and a text that is not a number cancels the click.
+    if (presenter_.Busy() || !RunPendingExit()) return;
+    (this->*handler)();
+  });
 }
 
 HBRUSH TfMain::OnColorStatic(HDC dc, HWND control) {
@@ -336,144 +312,9 @@ bool TfMain::RunPendingExit() {
   return presenter_.FieldExit(field);
 }
 
-LRESULT CALLBACK TfMain::FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                   DWORD_PTR self) {
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, FieldProc, id);
-  auto* form = reinterpret_cast<TfMain*>(self);
-  return form->errors().Run(GetParent(hwnd),
-                 [&] { return form->HandleField(hwnd, static_cast<Field>(id), message, wParam, lParam); });
-}
-
-LRESULT TfMain::HandleField(HWND hwnd, Field field, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (const auto result = HandlePasteAndUndo(hwnd, field, message, wParam, lParam)) return *result;
-  switch (message) {
-    case WM_GETDLGCODE:
-      // Enter belongs to the field, not to the window's default button.
-      if (wParam == VK_RETURN) return DefSubclassProc(hwnd, message, wParam, lParam) | DLGC_WANTALLKEYS;
-      break;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:  // Enter with Alt held is Enter too
-      if (wParam == VK_RETURN && !presenter_.Busy() && RunPendingExit()) presenter_.FieldEnter(field);
-      break;  // the key goes on to the edit box
-    case WM_CHAR:
-    case WM_SYSCHAR:
-      if (wParam == L'\r' || wParam == L'\n') return 0;  // no beep
-      break;
-    case WM_SETFOCUS: {
-      // Entering a field selects its text, so typing replaces it; a mouse
-      // click places the caret afterwards as usual.
-      const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-      SendMessageW(hwnd, EM_SETSEL, 0, -1);
-      return result;
-    }
-    case WM_KILLFOCUS: {
-      const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
-      // Only a move to another control of this window leaves the field; the
-      // handling runs once the focus change is complete.
-      HWND to = reinterpret_cast<HWND>(wParam);
-      if (!presenter_.Busy() && to && IsChild(hwnd_, to)) {
-        pendingExit_ = field;
-        PostMessageW(hwnd_, WM_APP_FIELD_EXIT, 0, 0);
-      }
-      return result;
-    }
-  }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TfMain::HemisphereProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                        DWORD_PTR self) {
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, HemisphereProc, id);
-  auto* form = reinterpret_cast<TfMain*>(self);
-  return form->errors().Run(GetParent(hwnd), [&] {
-    return form->HandleHemisphere(hwnd, static_cast<Hemisphere>(id), message, wParam, lParam);
-  });
-}
-
-LRESULT TfMain::HandleHemisphere(HWND hwnd, Hemisphere which, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (const auto result = HandlePasteAndUndo(hwnd, which, message, wParam, lParam)) return *result;
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      // The click takes the focus from the field being edited; that field's
-      // exit handling runs first, and if it put the focus back there the
-      // click does nothing more.
-      if (presenter_.Busy()) return 0;
-      SetFocus(hwnd);
-      if (RunPendingExit() && GetFocus() == hwnd) presenter_.HemisphereClick(which);
-      return 0;
-  }
-  return DefSubclassProc(hwnd, message, wParam, lParam);
-}
-
-std::optional<LRESULT> TfMain::HandlePasteAndUndo(HWND hwnd, tarni::viewer::EntryField where, UINT message,
-                                                  WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_KEYDOWN: {
-      // The keys themselves: the edit box pastes on Shift+Insert without a
-      // WM_PASTE, and a read-only one ignores Ctrl+V and Ctrl+Z.
-      const bool control = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
-      if (GetKeyState(VK_MENU) < 0) break;
-      if ((control && wParam == 'V') || (shift && !control && wParam == VK_INSERT)) {
-        SendMessageW(hwnd, WM_PASTE, 0, 0);
-        return 0;
-      }
-      if (control && wParam == 'Z') {
-        SendMessageW(hwnd, WM_UNDO, 0, 0);
-        return 0;
-      }
-      break;
-    }
-    case WM_CHAR:
-      // Ctrl+V and Ctrl+Z as characters: their keys were handled above.
-      if (wParam == 0x16 || wParam == 0x1A) return 0;
-      break;
-    case WM_PASTE:
-      // Each UTF-16 unit is at least one byte of UTF-8: this many units hold
-      // everything the position finder reads.
-      if (presenter_.PasteText(where, Narrow(ClipboardText(hwnd_, tarni::kPositionSearchBytes)))) return 0;
-      break;  // the edit box's own paste, with its length limit
-    case WM_UNDO:
-    case EM_UNDO:
-      if (presenter_.Undo(where)) return TRUE;
-      break;
-    case EM_CANUNDO:
-      if (presenter_.CanUndo()) return TRUE;
-      break;
-    case WM_CONTEXTMENU:
-      ShowFieldMenu(hwnd, lParam);
-      return 0;
-  }
-  return std::nullopt;
-}
-
-void TfMain::ShowFieldMenu(HWND hwnd, LPARAM lParam) {
-  if (presenter_.Busy()) return;
-  // Like the edit box's own menu, it acts on the field it was opened on; the
-  // field left runs its exit handling first, and a text there that is not a
-  // number keeps the focus and opens no menu.
-  if (GetFocus() != hwnd) {
-    SetFocus(hwnd);
-    if (!RunPendingExit() || GetFocus() != hwnd) return;
-  }
-  POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  if (lParam == -1) {  // from the keyboard: below the field
-    RECT frame = {};
-    GetWindowRect(hwnd, &frame);
-    at = {frame.left, frame.bottom};
-  }
-  DWORD start = 0, end = 0;
-  SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  const bool editable = !(GetWindowLongPtrW(hwnd, GWL_STYLE) & ES_READONLY);
-  const bool selection = start != end;
-  EditMenuState state;
-  state.undo = presenter_.CanUndo() || (editable && SendMessageW(hwnd, EM_CANUNDO, 0, 0));
-  state.cut = editable && selection;
-  state.copy = selection;
-  state.paste = IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
-  state.clear = editable && selection;
-  state.selectAll = GetWindowTextLengthW(hwnd) > 0;
-  ShowEditMenu(hwnd, at, state);
+void TfMain::ExitLater(Field field) {
+  pendingExit_ = field;
+  PostMessageW(hwnd_, WM_APP_FIELD_EXIT, 0, 0);
 }
 
 std::string TfMain::FieldText(Field field) const { return tarni::win::WindowTextUtf8(fields_[IndexOf(field)]); }
@@ -505,7 +346,7 @@ void TfMain::SetCityNameText(const std::string& text) { tarni::win::SetWindowTex
 
 void TfMain::SetStatusCaption(const std::string& text) {
   tarni::win::SetWindowTextUtf8(status_, text);
-  tarni::win::FitLabel(status_, tarni::win::FindControl(Layout(), IDC_lSetuping)->place);
+  tarni::win::FitLabel(status_, tarni::win::FindControl(controls(), IDC_lSetuping)->place);
   InvalidateRect(status_, nullptr, TRUE);
 }
 
@@ -526,7 +367,9 @@ void TfMain::SetStatusColour(StatusColour colour) {
 
 bool TfMain::MapPageMode() const { return IsDlgButtonChecked(hwnd_, IDC_cbLabelIs) == BST_CHECKED; }
 
-void TfMain::ShowMessage(const std::string& text) { MessageBoxW(hwnd_, Widen(text).c_str(), kTitle, MB_OK); }
+void TfMain::ShowMessage(const std::string& text) {
+  tarni::win::ShowMessageBox(hwnd_, Widen(text), kTitle, MessageIcon::None);
+}
 
 void TfMain::BeginWait(unsigned timeoutMs) {
   focusBeforeWait_ = GetFocus();

@@ -12,9 +12,11 @@
 
 #include "Arrivals.h"
 #include "BaseTableLoad.h"
+#include "EntryFields.h"
 #include "ShellClient.h"
 #include "WinPlatform.h"
 #include "tarni/viewer/presenter.h"
+#include "tarni/win/controls.h"
 #include "tarni/win/gdi.h"
 #include "tarni/win/window.h"
 
@@ -27,7 +29,7 @@ inline constexpr wchar_t kUnknownErrorText[] = L"Внутренняя ошибк
 // Shows the standard error box: the program's title, the error icon.
 void ShowErrorBox(HWND owner, const std::wstring& text);
 
-class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView {
+class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView, private EntryFieldHost {
  public:
   // `bases` reads the installed-base table; the window takes it when read.
   TfMain(HINSTANCE instance, BaseTableLoad& bases);
@@ -60,24 +62,24 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void EndWait() override;
 
  private:
-  static LRESULT CALLBACK FieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                    DWORD_PTR self);
-  static LRESULT CALLBACK HemisphereProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR self);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-  LRESULT HandleField(HWND hwnd, tarni::Field field, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleHemisphere(HWND hwnd, tarni::viewer::Hemisphere which, UINT message, WPARAM wParam,
-                           LPARAM lParam);
-  // Paste, undo and the edit menu in any of the ten entry fields; nothing
-  // when the message is not one of them.
-  std::optional<LRESULT> HandlePasteAndUndo(HWND hwnd, tarni::viewer::EntryField where, UINT message,
-                                            WPARAM wParam, LPARAM lParam);
-  void ShowFieldMenu(HWND hwnd, LPARAM lParam);
+  void OnCreate() override;
+
+  // EntryFieldHost.
+  ViewerPresenter& Presenter() override { return presenter_; }
+  HWND Form() const override { return hwnd_; }
+  const tarni::win::ErrorBoundary& Errors() const override { return errors(); }
+  void ExitLater(tarni::Field field) override;
+  bool RunPendingExit() override;
 
   // The controls from the window's table, then what the fields need of them.
   void CreateControls();
   void FormCreate();
-  void OnCommand(int id, int code);
+  // The window's table, each button's row naming its click.
+  std::vector<tarni::win::ControlSpec> Layout();
+  // A button's click: the field left is handled first, and a text there
+  // that is not a number cancels the click.
+  tarni::win::Command Click(void (TfMain::*handler)());
   // The buttons' clicks.
   void bbCloseClick();
   void bbFindClick();
@@ -88,9 +90,6 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void OnBasesRead();
   // Sets the cursor of the control under the mouse as a mouse move would.
   void RefreshCursor();
-  // Runs the exit handling of the field that just lost the focus, if any;
-  // false when that field's text was not a number.
-  bool RunPendingExit();
 
   HINSTANCE instance_;
   BaseTableLoad& bases_;

@@ -33,7 +33,8 @@ constexpr std::array<CityBounds, 21> kCities = {{
 
 const std::array<CityBounds, 21>& CityBoundsTable() { return kCities; }
 
-std::string GetCityName(double longitude, double latitude) {
+std::string GetCityName(const Position& position) {
+  const double latitude = position.latitude.value, longitude = position.longitude.value;
   for (const CityBounds& c : kCities) {
     if (latitude > c.latitudeLow && latitude < c.latitudeHigh && longitude > c.longitudeLow &&
         longitude < c.longitudeHigh)

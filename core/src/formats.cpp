@@ -156,14 +156,14 @@ std::array<std::uint8_t, 16> HandoffFileContent(double longitudeMagnitude, doubl
   return bytes;
 }
 
-std::string KmlDocument(std::string_view lon, std::string_view lat) {
+std::string KmlDocument(const PositionTexts& position) {
   std::string k;
   auto line = [&k](int tabs, std::string_view text) {
     k.append(static_cast<size_t>(tabs), '\t');
     k.append(text);
     k.append("\r\n");
   };
-  const std::string lonS(lon), latS(lat);
+  const std::string lonS(position.longitude.value), latS(position.latitude.value);
   line(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   line(0, "<kml xmlns=\"http://earth.google.com/kml/2.1\">");
   line(0, "<Placemark>");
@@ -198,22 +198,22 @@ std::string KmlDocument(std::string_view lon, std::string_view lat) {
 
 std::string_view MapServiceAddress() { return TARNI_MAP_SERVICE_ADDRESS; }
 
-std::string MapAddress(std::string_view service, std::string_view lat, std::string_view lon) {
+std::string MapAddress(std::string_view service, const PositionTexts& position) {
   std::string a(service);
   a += "/maps?&t=m&hl=ru&ll=";
-  a += lat;
+  a += position.latitude.value;
   a += ",";
-  a += lon;
+  a += position.longitude.value;
   a += "&z=14";
   return a;
 }
 
-std::string MarkerAddress(std::string_view service, std::string_view lat, std::string_view lon) {
+std::string MarkerAddress(std::string_view service, const PositionTexts& position) {
   std::string a(service);
   a += "/maps/search/?api=1&query=";
-  a += lat;
+  a += position.latitude.value;
   a += "%2C";
-  a += lon;
+  a += position.longitude.value;
   return a;
 }
 
@@ -237,10 +237,10 @@ std::string HtmlEscaped(std::string_view text) {
 
 }  // namespace
 
-std::string MapPage(std::string_view service, std::string_view lat, std::string_view lon) {
+std::string MapPage(std::string_view service, const PositionTexts& position) {
   // The marker search needs no key. A meta refresh rather than a script: a
   // browser that blocks scripts in local pages still follows it.
-  const std::string address = HtmlEscaped(MarkerAddress(service, lat, lon));
+  const std::string address = HtmlEscaped(MarkerAddress(service, position));
   const std::string lines[] = {
       "<!DOCTYPE html>",
       "<html>",

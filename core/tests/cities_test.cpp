@@ -10,6 +10,9 @@
 namespace tarni {
 namespace {
 
+// The point at that longitude and latitude.
+Position AtLonLat(double longitude, double latitude) { return {Latitude{latitude}, Longitude{longitude}}; }
+
 struct CityCase {
   const char* lat[4];
   const char* lon[4];
@@ -29,7 +32,7 @@ TEST_P(CityOfEntry, NamesTheCityOfTheSignedValue) {
   e.longitudeLetter = c.lonLetter;
   const auto v = SignedCoordinate(e);
   ASSERT_TRUE(v);
-  EXPECT_EQ(GetCityName(v->longitude, v->latitude), c.city);
+  EXPECT_EQ(GetCityName(v->position()), c.city);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,24 +56,24 @@ TEST(CityBounds, EveryRowIsFoundAtItsCentreAndBoundsAreExclusive) {
   for (const CityBounds& c : table) {
     const double lat = (c.latitudeLow + c.latitudeHigh) / 2;
     const double lon = (c.longitudeLow + c.longitudeHigh) / 2;
-    EXPECT_EQ(GetCityName(lon, lat), c.name);
+    EXPECT_EQ(GetCityName(AtLonLat(lon, lat)), c.name);
     // On each of the four bounds: outside.
-    EXPECT_EQ(GetCityName(lon, c.latitudeLow), kNoCityText) << c.name;
-    EXPECT_EQ(GetCityName(lon, c.latitudeHigh), kNoCityText) << c.name;
-    EXPECT_EQ(GetCityName(c.longitudeLow, lat), kNoCityText) << c.name;
-    EXPECT_EQ(GetCityName(c.longitudeHigh, lat), kNoCityText) << c.name;
+    EXPECT_EQ(GetCityName(AtLonLat(lon, c.latitudeLow)), kNoCityText) << c.name;
+    EXPECT_EQ(GetCityName(AtLonLat(lon, c.latitudeHigh)), kNoCityText) << c.name;
+    EXPECT_EQ(GetCityName(AtLonLat(c.longitudeLow, lat)), kNoCityText) << c.name;
+    EXPECT_EQ(GetCityName(AtLonLat(c.longitudeHigh, lat)), kNoCityText) << c.name;
     // Just inside each bound: inside.
-    EXPECT_EQ(GetCityName(lon, std::nextafter(c.latitudeLow, 90.0)), c.name);
-    EXPECT_EQ(GetCityName(lon, std::nextafter(c.latitudeHigh, 0.0)), c.name);
-    EXPECT_EQ(GetCityName(std::nextafter(c.longitudeLow, 180.0), lat), c.name);
-    EXPECT_EQ(GetCityName(std::nextafter(c.longitudeHigh, 0.0), lat), c.name);
+    EXPECT_EQ(GetCityName(AtLonLat(lon, std::nextafter(c.latitudeLow, 90.0))), c.name);
+    EXPECT_EQ(GetCityName(AtLonLat(lon, std::nextafter(c.latitudeHigh, 0.0))), c.name);
+    EXPECT_EQ(GetCityName(AtLonLat(std::nextafter(c.longitudeLow, 180.0), lat)), c.name);
+    EXPECT_EQ(GetCityName(AtLonLat(std::nextafter(c.longitudeHigh, 0.0), lat)), c.name);
   }
 }
 
 TEST(CityBounds, ArgumentsAreLongitudeThenLatitude) {
   // Novosibirsk's centre with the arguments swapped lies in no city.
-  EXPECT_EQ(GetCityName(82.9, 55.0), "Новосибирск");
-  EXPECT_EQ(GetCityName(55.0, 82.9), kNoCityText);
+  EXPECT_EQ(GetCityName(AtLonLat(82.9, 55.0)), "Новосибирск");
+  EXPECT_EQ(GetCityName(AtLonLat(55.0, 82.9)), kNoCityText);
 }
 
 }  // namespace

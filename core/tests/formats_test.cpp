@@ -13,6 +13,11 @@
 namespace tarni {
 namespace {
 
+// The position written with that longitude and latitude.
+PositionTexts TextsLonLat(std::string_view longitude, std::string_view latitude) {
+  return {Latitude{latitude}, Longitude{longitude}};
+}
+
 struct FormatCase {
   double value;
   const char* separator;
@@ -151,15 +156,15 @@ TEST(KmlDocument, IsByteExact) {
       "\t</Point>\r\n"
       "</Placemark>\r\n"
       "</kml>\r\n";
-  EXPECT_EQ(KmlDocument("-37.5", "55.75"), expected);
+  EXPECT_EQ(KmlDocument(TextsLonLat("-37.5", "55.75")), expected);
 }
 
 TEST(MapAddresses, PutLatitudeFirst) {
-  EXPECT_EQ(MapAddress("https://maps.google.com", "55.75", "37.5"),
+  EXPECT_EQ(MapAddress("https://maps.google.com", TextsLonLat("37.5", "55.75")),
             "https://maps.google.com/maps?&t=m&hl=ru&ll=55.75,37.5&z=14");
-  EXPECT_EQ(MapAddress("https://maps.google.com", "-55.75", "2.77777777777778E-6"),
+  EXPECT_EQ(MapAddress("https://maps.google.com", TextsLonLat("2.77777777777778E-6", "-55.75")),
             "https://maps.google.com/maps?&t=m&hl=ru&ll=-55.75,2.77777777777778E-6&z=14");
-  EXPECT_EQ(MarkerAddress("http://example.test", "-55.75", "2.77777777777778E-6"),
+  EXPECT_EQ(MarkerAddress("http://example.test", TextsLonLat("2.77777777777778E-6", "-55.75")),
             "http://example.test/maps/search/?api=1&query=-55.75%2C2.77777777777778E-6");
 }
 
@@ -189,7 +194,7 @@ TEST(MapPage, IsByteExact) {
       "https://maps.google.com/maps/search/?api=1&amp;query=-55.75%2C37.5</a></p>\r\n"
       "</body>\r\n"
       "</html>\r\n";
-  EXPECT_EQ(MapPage("https://maps.google.com", "-55.75", "37.5"), expected);
+  EXPECT_EQ(MapPage("https://maps.google.com", TextsLonLat("37.5", "-55.75")), expected);
 }
 
 // Whatever the numbers, the page is ASCII, every line ends with CR LF (no
@@ -197,7 +202,7 @@ TEST(MapPage, IsByteExact) {
 TEST(MapPage, IsAsciiWithCrLfLinesAndOneAddress) {
   const char* numbers[][2] = {{"0", "0"}, {"-2.77777777777778E-6", "179.999999999999"}, {"89.9", "-180"}};
   for (const auto& n : numbers) {
-    const std::string page = MapPage(MapServiceAddress(), n[0], n[1]);
+    const std::string page = MapPage(MapServiceAddress(), TextsLonLat(n[1], n[0]));
     SCOPED_TRACE(page);
     for (std::size_t i = 0; i < page.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(page[i]);
@@ -207,7 +212,7 @@ TEST(MapPage, IsAsciiWithCrLfLinesAndOneAddress) {
     }
     ASSERT_GE(page.size(), 2u);
     EXPECT_EQ(page.substr(page.size() - 2), "\r\n");
-    std::string address = MarkerAddress(MapServiceAddress(), n[0], n[1]);
+    std::string address = MarkerAddress(MapServiceAddress(), TextsLonLat(n[1], n[0]));
     address.replace(address.find('&'), 1, "&amp;");
     EXPECT_NE(page.find("content=\"0; url=" + address + "\""), std::string::npos);
     EXPECT_NE(page.find("<a href=\"" + address + "\">" + address + "</a>"), std::string::npos);

@@ -88,6 +88,12 @@ void CreateControls(HWND parent, std::span<const ControlSpec> table, const Contr
   }
 }
 
+Command OnClick(std::function<void()> click, bool doubleClicks) {
+  return [click = std::move(click), doubleClicks](int code) {
+    if (code == BN_CLICKED || (doubleClicks && code == BN_DOUBLECLICKED)) click();
+  };
+}
+
 const ControlSpec* FindControl(std::span<const ControlSpec> table, int id) {
   for (const ControlSpec& row : table)
     if (row.id == id) return &row;

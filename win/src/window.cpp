@@ -54,6 +54,34 @@ bool Window::CreateMainWindow(const MainWindowSpec& description) {
                          nullptr, nullptr, description.instance, this) != nullptr;
 }
 
+void Window::ReportCreationFailure(const std::string& reason) {
+  creationReported_ = true;
+  ShowMessageBox(nullptr, Widen(WindowCreationFailedMessage(creationFailedText_, reason)), errors_.caption(),
+                 MessageIcon::Error);
+}
+
+LRESULT Window::RunCreate() noexcept {
+  try {
+    OnCreate();
+    return 0;
+  } catch (const std::exception& error) {
+    ReportCreationFailure(error.what());
+  } catch (...) {
+    ReportCreationFailure({});
+  }
+  return -1;
+}
+
+void Window::MakeControls(std::vector<ControlSpec> table, const ControlResources& resources) {
+  controls_ = std::move(table);
+  CreateControls(hwnd_, controls_, resources);
+}
+
+Command Window::CommandOf(int id) const {
+  const ControlSpec* row = FindControl(controls_, id);
+  return row ? row->command : Command();
+}
+
 int Window::RunMessageLoop() {
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -93,6 +121,18 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     case WM_ACTIVATE:
       if (self->OnActivate(wParam)) return 0;
       return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CREATE:
+      return self->RunCreate();
+    case WM_COMMAND:
+      // A control's command (lParam names the control), to its row.
+      if (const Command command = lParam ? self->CommandOf(LOWORD(wParam)) : Command()) {
+        const int code = HIWORD(wParam);
+        return self->errors_.Run(hwnd, [&]() -> LRESULT {
+          command(code);
+          return 0;
+        });
+      }
+      break;
   }
   return self->errors_.Run(hwnd, [&] { return self->HandleMessage(message, wParam, lParam); });
 }

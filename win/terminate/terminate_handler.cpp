@@ -1,6 +1,6 @@
 // The handler that ends a program when an exception escapes everything.
 //
-// Both programs catch every error at their window procedures and entry
+// The three programs catch every error at their window procedures and entry
 // points; this handler runs only if one still escapes. libstdc++'s default
 // handler prints the exception's demangled type on the standard error stream
 // (which a windowed program does not have) and then aborts; linking it pulls

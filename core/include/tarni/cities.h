@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "tarni/position.h"
+
 namespace tarni {
 
 inline constexpr const char* kNoCityText = "Не в ДубльГИС";
@@ -16,6 +18,6 @@ const std::array<CityBounds, 21>& CityBoundsTable();
 
 // Name of the first row whose rectangle holds the point strictly inside
 // (all four bounds exclusive), else kNoCityText.
-std::string GetCityName(double longitude, double latitude);
+std::string GetCityName(const Position& position);
 
 }  // namespace tarni

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tarni/position.h"
+
 namespace tarni {
 
 enum class Field {
@@ -79,12 +81,14 @@ struct EntryTexts {
 
 struct Magnitudes {
   double longitude, latitude;
+  Position position() const { return {Latitude{latitude}, Longitude{longitude}}; }
 };
 std::optional<Magnitudes> CoordinateMagnitudes(const EntryTexts& entry);
 
 // Signed decimal degrees, north and east positive.
 struct CoordinateValue {
   double latitude, longitude;
+  Position position() const { return {Latitude{latitude}, Longitude{longitude}}; }
 };
 // Negative exactly when the letter is "Ю" (latitude) or "З" (longitude).
 std::optional<CoordinateValue> SignedCoordinate(const EntryTexts& entry);

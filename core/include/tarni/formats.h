@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tarni/position.h"
+
 namespace tarni {
 
 // General format with 15 significant digits: fixed notation for rounded
@@ -19,19 +21,19 @@ std::string FormatCoordinate(double value, std::string_view decimalSeparator = "
 std::array<std::uint8_t, 16> HandoffFileContent(double longitudeMagnitude, double latitudeMagnitude);
 
 // Tarni.kml, complete bytes (UTF-8, no BOM, CR LF after every line).
-std::string KmlDocument(std::string_view lon, std::string_view lat);
+std::string KmlDocument(const PositionTexts& position);
 
 // The map service's scheme and host, a build setting.
 std::string_view MapServiceAddress();
 
 // The map centred on the position: "/maps?&t=m&hl=ru&ll=LAT,LON&z=14".
-std::string MapAddress(std::string_view service, std::string_view lat, std::string_view lon);
+std::string MapAddress(std::string_view service, const PositionTexts& position);
 // The service's keyless marker search for the position:
 // "/maps/search/?api=1&query=LAT%2CLON".
-std::string MarkerAddress(std::string_view service, std::string_view lat, std::string_view lon);
+std::string MarkerAddress(std::string_view service, const PositionTexts& position);
 // Tarni.html, complete bytes (ASCII, CR LF after every line): a page that
 // takes the browser to the marker address at once and, for a browser that
 // stops the redirect, shows a plain link to it.
-std::string MapPage(std::string_view service, std::string_view lat, std::string_view lon);
+std::string MapPage(std::string_view service, const PositionTexts& position);
 
 }  // namespace tarni

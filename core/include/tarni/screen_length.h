@@ -1,5 +1,6 @@
 // Lengths designed in pixels at 96 DPI, as the screen shows them at another
-// DPI. Both programs' windows, fonts and drawings are designed at 96 DPI.
+// DPI. The viewer's and the installer's windows, fonts and drawings are
+// designed at 96 DPI.
 #pragma once
 
 namespace tarni {

@@ -23,12 +23,6 @@ class ViewScope {
 
 }  // namespace
 
-std::string WindowCreationFailedMessage(const std::string& reason) {
-  std::string text = "Не удалось создать окно программы установки.";
-  if (!reason.empty()) text += "\n" + reason;
-  return text;
-}
-
 std::string UninstallEntryFailedMessage(const std::string& systemText) {
   std::string text = "Не удалось добавить программу TarniGPS в список установленных программ Windows.";
   if (!systemText.empty()) text += " " + systemText;

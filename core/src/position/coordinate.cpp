@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <new>
-#include <type_traits>
 #include <string>
 #include <string_view>
+
+#include "position/fixed_list.h"
 
 namespace tarni::position {
 
@@ -212,29 +212,9 @@ struct Body {
   std::size_t end;
 };
 
-// The readings of one place's numbers: a few dozen at most, kept on the
-// stack (reading runs at every number of a long paste).
-class BodyList {
- public:
-  BodyList() {}
-  void push_back(const Body& b) {
-    if (size_ < kRoom) new (&items_[size_++].body) Body(b);
-  }
-  std::size_t size() const { return size_; }
-  Body* begin() { return &items_[0].body; }
-  Body* end() { return &items_[0].body + size_; }
-
- private:
-  static constexpr std::size_t kRoom = 48;
-  // Left unset until used.
-  union Slot {
-    Slot() {}
-    Body body;
-  };
-  static_assert(std::is_trivially_destructible_v<Body>);
-  Slot items_[kRoom];
-  std::size_t size_ = 0;
-};
+// The readings of one place's numbers: 18 at most (the dotted and the hyphen
+// reading, and up to 8 for each of a number's two readings), on the stack.
+using BodyList = FixedList<Body, 48>;
 
 void Add(BodyList& out, Components components, Style style, bool marked, std::size_t end) {
   out.push_back({std::move(components), style, marked, false, end});
@@ -449,6 +429,7 @@ void ReadCoordinates(const TextView& t, std::size_t i, std::vector<Coordinate>& 
   if (!IsDigit(t.At(j))) return;
   BodyList bodies;
   Bodies(t, j, bodies);
+  if (bodies.overflowed()) return;  // no reading rather than some of them
   for (Body& body : bodies) {
     if (!EndsWhole(t, body)) continue;
     // Blanks and colons also part other numbers: a phone number or a year

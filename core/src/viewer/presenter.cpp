@@ -43,12 +43,6 @@ std::string BaseMissingText(const std::string& city) {
   return "Эти координаты попадают в " + city + ", но база не установлена";
 }
 
-std::string WindowCreationFailedMessage(const std::string& reason) {
-  std::string text = "Не удалось создать окно программы.";
-  if (!reason.empty()) text += "\n" + reason;
-  return text;
-}
-
 std::string GoogleEarthCommandLine(const std::string& folder, char separator,
                                    const std::string& documentPath) {
   // A double quote cannot be part of a Windows path; a value holding one
@@ -128,7 +122,7 @@ std::string ViewerPresenter::RefreshCityStatus() {
 void ViewerPresenter::ShowCity() { view_.SetCityNameText(RefreshCityStatus()); }
 
 std::string ViewerPresenter::CityStatus(const CoordinateValue& value) {
-  std::string city = GetCityName(value.longitude, value.latitude);
+  std::string city = GetCityName(value.position());
   ShowStatus(city);
   return city;
 }
@@ -216,7 +210,7 @@ void ViewerPresenter::ShowIn2Gis() {
   if (folder.empty() || !platform_.RewriteFile(folder + kHandoffFileName, content))
     ShowMessage(kHandoffBusyText);
 
-  const std::string city = GetCityName(magnitudes->longitude, magnitudes->latitude);
+  const std::string city = GetCityName(magnitudes->position());
   if (city == kNoCityText) {
     ShowMessage(kOutsideCitiesText);
     return;
@@ -271,7 +265,7 @@ void ViewerPresenter::ShowInGoogleEarth() {
   const auto texts = SignedCoordinateTexts();
   if (!texts) return;
   const std::string path = folder + kKmlFileName;
-  if (folder.empty() || !platform_.WriteWholeFile(path, KmlDocument(texts->lon, texts->lat))) {
+  if (folder.empty() || !platform_.WriteWholeFile(path, KmlDocument(texts->position()))) {
     ShowMessage(kKmlBusyText);
     return;
   }
@@ -291,11 +285,11 @@ void ViewerPresenter::ShowInGoogleMaps() {
   const std::string_view service = MapServiceAddress();
   std::string target;
   if (!view_.MapPageMode()) {
-    target = MapAddress(service, texts->lat, texts->lon);
+    target = MapAddress(service, texts->position());
   } else {
     const std::string folder = platform_.TempFolder();
     target = folder + kPageFileName;
-    if (folder.empty() || !platform_.WriteWholeFile(target, MapPage(service, texts->lat, texts->lon))) {
+    if (folder.empty() || !platform_.WriteWholeFile(target, MapPage(service, texts->position()))) {
       ShowMessage(kPageBusyText);
       return;
     }

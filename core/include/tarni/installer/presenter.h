@@ -16,10 +16,12 @@
 #include "tarni/installer/select_all.h"
 #include "tarni/installer/shell_lookup.h"
 #include "tarni/installer/uninstall_entry.h"
+#include "tarni/message.h"
 
 namespace tarni::installer {
 
 // Fixed texts of the setup program.
+// "пррограмм": the caption as the program has always shown it, kept on purpose.
 inline constexpr const char* kInstallerCaption = "Установка пррограмм для GPS навигации";
 inline constexpr const char* kShellPackageName = "2GISShell-3.0.2.msi";
 inline constexpr const char* kShellPackageFolder = "data\\";
@@ -29,11 +31,11 @@ inline constexpr const char* kNoCityTickedText = "Не выбран ни оди�
 inline constexpr const char* kInstallShellFirstForViewerText = "Установите сначала оболочку 2GIS";
 inline constexpr const char* kViewerDeployedText = "Программа GPS навигации установлена";
 
-enum class MessageIcon { None, Warning, Error };
+using tarni::MessageIcon;
 
-// The setup window could not be made: "Не удалось создать окно программы
-// установки." and, on the next line, the reason when there is one.
-std::string WindowCreationFailedMessage(const std::string& reason);
+// The first line of the error box of a setup window that could not be made
+// (WindowCreationFailedMessage).
+inline constexpr const char* kWindowCreationFailedText = "Не удалось создать окно программы установки.";
 
 // The deployment is done but its entry in Windows' list of installed
 // programs could not be written: "Не удалось добавить программу TarniGPS в

@@ -127,9 +127,6 @@ inline constexpr unsigned kBasesWaitMs = 20000;
 // "Эти координаты попадают в <city>, но база не установлена".
 std::string BaseMissingText(const std::string& city);
 
-// The error box of a main window the system would not make whole (a control
-// refused): the first line, then the system's reason when it gave one.
-std::string WindowCreationFailedMessage(const std::string& reason);
 
 // The Google Earth command line: the quoted executable (folder, a separator
 // when the folder ends with neither "/" nor "\", "googleearth.exe") and the
@@ -210,6 +207,7 @@ class ViewerPresenter {
   // telling the user that a field is not a number.
   struct LonLatTexts {
     std::string lon, lat;
+    PositionTexts position() const { return {Latitude<std::string_view>{lat}, Longitude<std::string_view>{lon}}; }
   };
   std::optional<LonLatTexts> SignedCoordinateTexts();
   void ShowMessage(const std::string& text);

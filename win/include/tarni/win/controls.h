@@ -3,13 +3,16 @@
 // designed at 96 DPI, text, extra style, font and picture. One routine makes
 // them all, scaled to the screen's DPI, in the table's order, which is also
 // their Tab order (a row with WS_TABSTOP is a tab stop) and their z-order
-// (an earlier row lies above a later one). Here too: label fitting, and the
-// texts of windows read and written as the core's UTF-8 or as UTF-16.
+// (an earlier row lies above a later one). A row also names what its
+// control's command does (its click); the window base (window.h) routes
+// WM_COMMAND there. Here too: label fitting, and the texts of windows read
+// and written as the core's UTF-8 or as UTF-16.
 #pragma once
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +40,16 @@ struct Box {
 
 inline constexpr int kNoPicture = -1;
 
+// What a control's command does, given its notification code (HIWORD of
+// WM_COMMAND's wParam).
+using Command = std::function<void(int code)>;
+
+// A click: BN_CLICKED, which is also a notifying label's STN_CLICKED. With
+// doubleClicks, a double click counts as one click too (BN_DOUBLECLICKED,
+// STN_DBLCLK): owner-drawn buttons and notifying labels send it in place of
+// the second click.
+Command OnClick(std::function<void()> click, bool doubleClicks = false);
+
 struct ControlSpec {
   ControlKind kind;
   int id;
@@ -45,6 +58,7 @@ struct ControlSpec {
   DWORD style = 0;    // beyond the kind's own: WS_TABSTOP, ES_READONLY, WS_DISABLED, ...
   int font = 0;       // index into the window's fonts
   int picture = kNoPicture;  // a push button's picture: index into the window's pictures
+  Command command{};         // what its command does; none: the command is not handled
 };
 
 // What the rows refer to by index.

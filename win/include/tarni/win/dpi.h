@@ -1,5 +1,5 @@
 // The screen's DPI and what is designed at 96 DPI, at the screen's DPI:
-// lengths, rectangles and fonts. Both programs' windows, controls, fonts
+// lengths, rectangles and fonts. The two windowed programs' windows, controls, fonts
 // and drawings are designed in pixels at 96 DPI and scaled here only.
 #pragma once
 #include <windows.h>

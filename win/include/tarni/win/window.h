@@ -1,15 +1,20 @@
-// The base of both programs' main windows: the window class, creation with
-// the object bound to its window at WM_NCCREATE, destruction, the error
-// boundary around every message, the message loop with dialog keys (Tab,
-// Shift+Tab, arrows between tab stops) and the focus memory across
+// The base of the programs' main windows: the window class, creation with
+// the object bound to its window at WM_NCCREATE, the one failure path of
+// WM_CREATE, the controls' commands routed to their rows, destruction, the
+// error boundary around every message, the message loop with dialog keys
+// (Tab, Shift+Tab, arrows between tab stops) and the focus memory across
 // activation.
 #pragma once
 #include <windows.h>
 
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "tarni/win/controls.h"
+#include "tarni/win/message_box.h"
 #include "tarni/win/text.h"
 
 namespace tarni::win {
@@ -25,7 +30,7 @@ class ErrorBoundary {
 
   const std::wstring& caption() const { return caption_; }
   void Show(HWND owner, const std::wstring& text) const {
-    MessageBoxW(owner, text.c_str(), caption_.c_str(), MB_OK | MB_ICONERROR);
+    ShowMessageBox(owner, text, caption_, MessageIcon::Error);
   }
 
   // Runs the body; an error escaping it is shown, owned by `owner`, and 0
@@ -76,24 +81,45 @@ class Window {
   int RunMessageLoop();
 
  protected:
-  Window(std::wstring errorCaption, std::wstring unknownErrorText)
-      : errors_(std::move(errorCaption), std::move(unknownErrorText)) {}
+  // creationFailedText: the first line of the error box of a window that
+  // could not be made (WindowCreationFailedMessage).
+  Window(std::wstring errorCaption, std::wstring unknownErrorText,
+         std::string creationFailedText = kWindowCreationFailedText)
+      : errors_(std::move(errorCaption), std::move(unknownErrorText)),
+        creationFailedText_(std::move(creationFailedText)) {}
   // Destroys the window if it is still there, without calling the derived
   // object, which is gone by now; a derived class whose window must go
   // before its own members calls DestroyNow first.
   virtual ~Window();
 
   // Registers the class (its procedure is the base's) and creates the
-  // window, its client area scaled to the screen's DPI; HandleMessage sees
+  // window, its client area scaled to the screen's DPI; OnCreate runs at
   // WM_CREATE with Handle() set. False when either failed.
   bool CreateMainWindow(const MainWindowSpec& description);
+
+  // What the window makes at WM_CREATE, its controls first. An error that
+  // escapes it is the window's one failure path: the error box (without an
+  // owner: the half-made window is never shown) with the creation-failure
+  // text and the error's, then -1 ends the creation. A window that makes
+  // nothing of its own need not override it.
+  virtual void OnCreate() {}
+  // The error box of a window that could not be made, with the reason (the
+  // system's text, or empty when there is none).
+  void ReportCreationFailure(const std::string& reason);
+  bool creationReported() const { return creationReported_; }
+
+  // Makes the controls of the table (CreateControls) and keeps the table:
+  // a control's WM_COMMAND goes to its row's command.
+  void MakeControls(std::vector<ControlSpec> table, const ControlResources& resources);
+  std::span<const ControlSpec> controls() const { return controls_; }
   void DestroyNow();
 
   // The window's control with that identifier; null when there is none.
   HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
 
-  // Every message but WM_NCDESTROY and WM_ACTIVATE, inside the error
-  // boundary; unhandled ones go to DefWindowProcW.
+  // Every message but WM_NCDESTROY, WM_ACTIVATE, WM_CREATE and a control's
+  // command that its row handles, inside the error boundary; unhandled ones
+  // go to DefWindowProcW.
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
   const ErrorBoundary& errors() const { return errors_; }
@@ -108,8 +134,14 @@ class Window {
   // Like a dialog: the focus comes back to the control that had it, unless
   // the window is minimised or takes no input now.
   bool OnActivate(WPARAM wParam);
+  LRESULT RunCreate() noexcept;
+  // The command of the control's row; empty when it has none.
+  Command CommandOf(int id) const;
 
   ErrorBoundary errors_;
+  std::string creationFailedText_;
+  bool creationReported_ = false;
+  std::vector<ControlSpec> controls_;
 };
 
 }  // namespace tarni::win

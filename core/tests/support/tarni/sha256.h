@@ -1,6 +1,6 @@
-// SHA-256 (FIPS 180-4), for recognising a file as the one the deployment
-// wrote: the uninstaller removes a copied file only when its content is
-// still what was recorded.
+// SHA-256 (FIPS 180-4), portable: the tests take the digests of their
+// fakes and expected records from it. The programs take the system's
+// (win/sha256.h).
 #pragma once
 #include <array>
 #include <cstddef>
