@@ -217,8 +217,8 @@ DWORD GrantUsersReadWrite(HANDLE file) {
 
 bool CreateDeployedFolder(const std::wstring& path, DWORD& error) {
   win::LocalMemory<PSECURITY_DESCRIPTOR> descriptor;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kDeployedFolderSecurity, SDDL_REVISION_1,
-                                                            descriptor.put(), nullptr)) {
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kDeployedFolderSecurity, SDDL_REVISION_1, descriptor.put(),
+                                                            nullptr)) {
     error = GetLastError();
     return false;
   }

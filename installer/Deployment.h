@@ -57,8 +57,7 @@ DWORD GrantUsersReadWrite(HANDLE file);
 // Program Files may let every user change what is made in it): full control
 // for SYSTEM and Administrators, reading and running for Users. Objects made
 // in it inherit them; the handoff file's Users grant is its own.
-inline constexpr const wchar_t* kDeployedFolderSecurity =
-    L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
+inline constexpr const wchar_t* kDeployedFolderSecurity = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
 
 // Makes the folder with kDeployedFolderSecurity. True when it was made;
 // false with the system error code otherwise (ERROR_ALREADY_EXISTS for one

@@ -37,11 +37,10 @@ std::wstring DefaultText(HKEY root, const std::wstring& key) {
 // Deletes the key when it has neither values nor subkeys.
 void DeleteIfEmpty(const std::wstring& key) {
   win::UniqueKey opened;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | kView, opened.put()) != ERROR_SUCCESS)
-    return;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_QUERY_VALUE | kView, opened.put()) != ERROR_SUCCESS) return;
   DWORD subkeys = 0, values = 0;
-  if (RegQueryInfoKeyW(opened.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                       nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+  if (RegQueryInfoKeyW(opened.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                       nullptr, nullptr) != ERROR_SUCCESS ||
       subkeys || values)
     return;
   opened.reset();
@@ -79,8 +78,9 @@ LSTATUS RemoveRegistryKey(const std::string& recordedKey, const std::string& com
     return ERROR_SUCCESS;  // no longer ours: another program took it over
   const std::size_t slash = key.find_last_of(L'\\');
   win::UniqueKey parent;
-  LSTATUS status = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.substr(0, slash).c_str(), 0,
-                                 KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | DELETE | kView, parent.put());
+  LSTATUS status =
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.substr(0, slash).c_str(), 0,
+                    KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE | DELETE | kView, parent.put());
   if (Gone(status)) return ERROR_SUCCESS;
   if (status != ERROR_SUCCESS) return status;
   status = RegDeleteTreeW(parent.get(), key.substr(slash + 1).c_str());

@@ -80,8 +80,7 @@ bool AsksForKey(LPARAM lParam, WPARAM key1, WPARAM key2) {
 }
 
 void NotifyParent(HWND hwnd, WORD code) {
-  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code),
-               reinterpret_cast<LPARAM>(hwnd));
+  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
 }
 
 // For messages on which the standard control may paint at once: ours

@@ -68,8 +68,8 @@ void Subclass(HWND control, State state) {
 }
 
 // The drawn controls, each from its own file.
-void DressButton(HWND button);                                  // SkinButton.cpp
-void DressCheckBox(HWND box, const CheckChanged& onChange);     // SkinCheckBox.cpp
-void DressLink(HWND label);                                     // SkinLink.cpp
+void DressButton(HWND button);                               // SkinButton.cpp
+void DressCheckBox(HWND box, const CheckChanged& onChange);  // SkinCheckBox.cpp
+void DressLink(HWND label);                                  // SkinLink.cpp
 
 }  // namespace tarni::installer::skin

@@ -1,11 +1,10 @@
 // The presenter's machine on Windows: each call carries out one step.
 #include "WinPlatform.h"
 
-#include "Registration.h"
-
 #include "Deployment.h"
 #include "InstallThread.h"
 #include "PackageRunner.h"
+#include "Registration.h"
 #include "ShellLookup.h"
 #include "ShellStart.h"
 #include "UninstallEntry.h"

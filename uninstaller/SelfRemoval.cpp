@@ -2,6 +2,7 @@
 #include "SelfRemoval.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <sddl.h>
 
 #include <vector>
@@ -52,8 +53,8 @@ std::wstring NewProtectedFolder() {
     return {};
   SECURITY_ATTRIBUTES security{sizeof security, descriptor.get(), FALSE};
   for (unsigned n = 1; n < 100; ++n) {
-    const std::wstring folder = parent + win::Widen(kSecondStageFolderPrefix) + win::Decimal(GetCurrentProcessId()) +
-                                L"-" + win::Decimal(n);
+    const std::wstring folder =
+        parent + win::Widen(kSecondStageFolderPrefix) + win::Decimal(GetCurrentProcessId()) + L"-" + win::Decimal(n);
     if (CreateDirectoryW(folder.c_str(), &security)) return folder;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
@@ -70,12 +71,12 @@ bool StartWithOneHandle(const std::wstring& copy, std::wstring command, const st
   startup.StartupInfo.cb = sizeof startup;
   startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
   if (!InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size)) return false;
-  const bool listed = UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                                &handle, sizeof handle, nullptr, nullptr);
+  const bool listed = UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle,
+                                                sizeof handle, nullptr, nullptr);
   PROCESS_INFORMATION started{};
-  const bool ok = listed && CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                           EXTENDED_STARTUPINFO_PRESENT, nullptr, folder.c_str(),
-                                           &startup.StartupInfo, &started);
+  const bool ok =
+      listed && CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                               nullptr, folder.c_str(), &startup.StartupInfo, &started);
   DeleteProcThreadAttributeList(startup.lpAttributeList);
   if (!ok) return false;
   CloseHandle(started.hThread);

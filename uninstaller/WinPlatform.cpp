@@ -12,8 +12,8 @@
 #include "Registration.h"
 #include "SelfRemoval.h"
 #include "UninstallEntry.h"
-#include "tarni/win/sha256.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/sha256.h"
 #include "tarni/win/text.h"
 
 namespace tarni::uninstaller {
@@ -124,8 +124,7 @@ class WinOpenItem : public OpenItem {
     Microsoft::WRL::ComPtr<IPersistStream> persist;
     if (FAILED(link.As(&persist)) || FAILED(persist->Load(stream.Get()))) return std::nullopt;
     wchar_t target[32768] = L"";
-    if (FAILED(link->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH)))
-      return std::nullopt;
+    if (FAILED(link->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH))) return std::nullopt;
     return win::Narrow(target);
   }
 
@@ -161,8 +160,7 @@ ItemHandle OpenRecordedItem(const std::wstring& path, bool folder) {
   // FILE_READ_DATA: a file's content, a folder's list of what it holds.
   const DWORD access = DELETE | FILE_READ_DATA | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
   const DWORD share = folder ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
-  const DWORD flags =
-      FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_FLAG_SEQUENTIAL_SCAN);
+  const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_FLAG_SEQUENTIAL_SCAN);
   ItemHandle opened;
   opened.handle.reset(CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
   if (opened.handle) {
@@ -294,8 +292,7 @@ void WinUninstallPlatform::RemoveFolderIfEmpty(const std::string& path) {
   if (folder.kind == Opened::Kind::Open) RemoveThroughHandle(folder.handle.get());
 }
 
-std::optional<std::string> WinUninstallPlatform::RemoveRegistryKey(const std::string& key,
-                                                                   const std::string& command) {
+std::optional<std::string> WinUninstallPlatform::RemoveRegistryKey(const std::string& key, const std::string& command) {
   const LSTATUS status = installer::RemoveRegistryKey(key, command);
   if (status == ERROR_SUCCESS) return std::nullopt;
   return ErrorText(static_cast<DWORD>(status));

@@ -165,8 +165,8 @@ class DropTarget final : public IDropTarget {
   HRESULT Answer(DWORD* effect) const {
     if (!effect) return E_INVALIDARG;
     // Copied, never moved: the source keeps its text or file.
-    *effect = droppable_ && arrivals_.Accepting(window_) && (*effect & DROPEFFECT_COPY) ? DROPEFFECT_COPY
-                                                                                        : DROPEFFECT_NONE;
+    *effect =
+        droppable_ && arrivals_.Accepting(window_) && (*effect & DROPEFFECT_COPY) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
     return S_OK;
   }
 
@@ -227,8 +227,8 @@ bool HandOverToRunningViewer(const std::string& positionText) {
     data.cbData = static_cast<DWORD>(text.size() * sizeof(wchar_t));
     data.lpData = text.data();
     DWORD_PTR answer = 0;
-    if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                            SMTO_ABORTIFHUNG | SMTO_BLOCK, kHandOverWaitMs, &answer) &&
+    if (SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                            kHandOverWaitMs, &answer) &&
         HandOverTaken(static_cast<std::intptr_t>(answer)))
       return true;
   }

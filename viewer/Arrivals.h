@@ -18,8 +18,8 @@ namespace tarni::viewer {
 
 // What the command line gave the start.
 struct StartRequest {
-  bool given = false;              // anything after the program's name
-  std::vector<std::string> texts;  // the texts to read, a file's text decoded
+  bool given = false;                // anything after the program's name
+  std::vector<std::string> texts;    // the texts to read, a file's text decoded
   std::optional<DroppedFiles> file;  // the one file it named (what "Open with" gives)
   // The first text that holds a position: what a second start hands over.
   std::optional<std::string> positionText;

@@ -99,8 +99,7 @@ std::optional<LRESULT> HandlePasteAndUndo(EntryFieldHost& host, HWND hwnd, Entry
   return std::nullopt;
 }
 
-LRESULT HandleNumberField(EntryFieldHost& host, HWND hwnd, Field field, UINT message, WPARAM wParam,
-                          LPARAM lParam) {
+LRESULT HandleNumberField(EntryFieldHost& host, HWND hwnd, Field field, UINT message, WPARAM wParam, LPARAM lParam) {
   if (const auto result = HandlePasteAndUndo(host, hwnd, field, message, wParam, lParam)) return *result;
   ViewerPresenter& presenter = host.Presenter();
   switch (message) {
@@ -153,15 +152,13 @@ LRESULT HandleHemisphereField(EntryFieldHost& host, HWND hwnd, Hemisphere which,
 }
 
 LRESULT NumberFieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, NumberField& state) {
-  return state.host->Errors().Run(GetParent(hwnd), [&] {
-    return HandleNumberField(*state.host, hwnd, state.field, message, wParam, lParam);
-  });
+  return state.host->Errors().Run(
+      GetParent(hwnd), [&] { return HandleNumberField(*state.host, hwnd, state.field, message, wParam, lParam); });
 }
 
 LRESULT HemisphereFieldProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, HemisphereField& state) {
-  return state.host->Errors().Run(GetParent(hwnd), [&] {
-    return HandleHemisphereField(*state.host, hwnd, state.which, message, wParam, lParam);
-  });
+  return state.host->Errors().Run(
+      GetParent(hwnd), [&] { return HandleHemisphereField(*state.host, hwnd, state.which, message, wParam, lParam); });
 }
 
 template <class State, win::StatefulProc<State> Proc>

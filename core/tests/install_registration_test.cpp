@@ -92,12 +92,12 @@ TEST(RegistrationPlanTest, TheRecordNamesOurKeysWholeAndOnlyOurValuesInSharedOne
 
 TEST(RegistrationRecordTest, LinesThatNameNothingOfOursAreRefused) {
   for (const char* line : {
-           "regkey|HKCU\\Software\\Classes\\geo|",       // not a root the deployment writes
-           "regkey|HKLM\\|",                             // the root itself
-           "regkey|Software\\TarniGPS|",                 // no root
-           "regkey|HKLM\\Software\\\\TarniGPS|",         // an empty key name
-           "regkey|HKLM\\Software\\TarniGPS\\|",         // a trailing separator
-           "regkey|HKLM\\Software\\TarniGPS",            // a field missing
+           "regkey|HKCU\\Software\\Classes\\geo|",              // not a root the deployment writes
+           "regkey|HKLM\\|",                                    // the root itself
+           "regkey|Software\\TarniGPS|",                        // no root
+           "regkey|HKLM\\Software\\\\TarniGPS|",                // an empty key name
+           "regkey|HKLM\\Software\\TarniGPS\\|",                // a trailing separator
+           "regkey|HKLM\\Software\\TarniGPS",                   // a field missing
            "regvalue|HKLM\\Software\\RegisteredApplications|",  // the key's default value: never ours
            "regvalue|HKLM\\Software\\RegisteredApplications|TarniGPS|x",
        })

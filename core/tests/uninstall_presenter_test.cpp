@@ -36,9 +36,9 @@ class Fake : public UninstallView, public UninstallPlatform {
   std::map<std::string, std::string> files;
   std::map<std::string, std::string> links;  // path -> target
   std::set<std::string> unremovable, unreadable;
-  std::set<std::string> refused;  // links, or reached through one
-  std::set<std::string> inUse;    // held open by another program
-  std::set<std::string> read;     // whose content was read
+  std::set<std::string> refused;                  // links, or reached through one
+  std::set<std::string> inUse;                    // held open by another program
+  std::set<std::string> read;                     // whose content was read
   std::vector<std::vector<std::string>> running;  // answered in turn; the last one stays
   std::optional<std::vector<std::string>> record;
   bool entryRemovable = true;
@@ -178,10 +178,9 @@ TEST(UninstallerFlow, AsksOnceThenRemovesTheFilesTheShortcutTheEntryAndItselfLas
 
 TEST(UninstallerFlow, RegistrationsGoFirstAndAKeyThatStaysKeepsTheEntry) {
   const std::string command = "\"" + kViewer + "Lokamir.exe\" \"%1\"";
-  const std::vector<std::string> registrations = {
-      "regkey|HKLM\\Software\\Classes\\TarniGPS.Position|",
-      "regvalue|HKLM\\Software\\RegisteredApplications|TarniGPS",
-      "regkey|HKLM\\Software\\Classes\\geo|" + command};
+  const std::vector<std::string> registrations = {"regkey|HKLM\\Software\\Classes\\TarniGPS.Position|",
+                                                  "regvalue|HKLM\\Software\\RegisteredApplications|TarniGPS",
+                                                  "regkey|HKLM\\Software\\Classes\\geo|" + command};
   const Log removed = {"key HKLM\\Software\\Classes\\TarniGPS.Position",
                        "value HKLM\\Software\\RegisteredApplications TarniGPS",
                        "key HKLM\\Software\\Classes\\geo while " + command};
@@ -278,11 +277,11 @@ TEST(UninstallerFlow, HandoffFileHeldOpenGoesAtTheRestartAndTheRemovalCompletes)
     EXPECT_EQ(presenter.Run(), kRemoved);
     // The file, then its folder once it is empty, at the restart; the rest
     // now, as always.
-    EXPECT_EQ(fake.log, (Log{kAsk, "remove " + kPlugins + "Markolin.dgxpi", "at restart " + handoff,
-                             "remove " + kViewer + "Markolin.dll", "remove " + kViewer + "Lokamir.exe",
-                             "remove " + kViewer + "point_f.png", "remove " + kLink, "at restart " + kViewer,
-                             "remove entry", "self and folder",
-                             std::string("info: ") + kRemovedText + "\n" + restart}));
+    EXPECT_EQ(fake.log,
+              (Log{kAsk, "remove " + kPlugins + "Markolin.dgxpi", "at restart " + handoff,
+                   "remove " + kViewer + "Markolin.dll", "remove " + kViewer + "Lokamir.exe",
+                   "remove " + kViewer + "point_f.png", "remove " + kLink, "at restart " + kViewer, "remove entry",
+                   "self and folder", std::string("info: ") + kRemovedText + "\n" + restart}));
   }
   {
     // With a changed file kept too, both are named.
@@ -292,9 +291,10 @@ TEST(UninstallerFlow, HandoffFileHeldOpenGoesAtTheRestartAndTheRemovalCompletes)
     fake.files[kViewer + "Lokamir.exe"] = "MZ viewer, patched";
     UninstallPresenter presenter(fake, fake, false);
     EXPECT_EQ(presenter.Run(), kRemoved);
-    EXPECT_EQ(fake.log.back(), "warning: Программа TarniGPS удалена.\n"
-                               "Эти файлы изменены после установки, они оставлены на месте:\n" +
-                                   kViewer + "Lokamir.exe\n" + restart);
+    EXPECT_EQ(fake.log.back(),
+              "warning: Программа TarniGPS удалена.\n"
+              "Эти файлы изменены после установки, они оставлены на месте:\n" +
+                  kViewer + "Lokamir.exe\n" + restart);
   }
   {
     // A copy held open is no handoff file: it is named and the entry stays.

@@ -132,10 +132,10 @@ TEST(HandOverTest, OnlyAPositionGoesOnlyToAWindowThatIsOurs) {
     bool handOver;
   } rows[] = {
       {true, {true, true, true}, true},
-      {false, {true, true, true}, false},   // chatter: a window of its own with the note
+      {false, {true, true, true}, false},    // chatter: a window of its own with the note
       {true, {false, false, false}, false},  // nobody runs
-      {true, {true, false, true}, false},   // a window of the class, another program's
-      {true, {true, true, false}, false},   // the viewer of another user
+      {true, {true, false, true}, false},    // a window of the class, another program's
+      {true, {true, true, false}, false},    // the viewer of another user
   };
   for (const Row& row : rows)
     EXPECT_EQ(ShouldHandOver(row.position, row.running), row.handOver)
@@ -170,7 +170,9 @@ TEST(FileTextTest, DecodesEachEncodingAFileComesIn) {
   const std::u16string message16 = u"Автомобиль: 55°01'30.5\" с.ш., 82°55'10\" в.д.";
   // The same message in Windows-1251.
   const std::string cp1251 =
-      "\xC0\xE2\xF2\xEE\xEC\xEE\xE1\xE8\xEB\xFC: 55\xB0" "01'30.5\" \xF1.\xF8., 82\xB0" "55'10\" \xE2.\xE4.";
+      "\xC0\xE2\xF2\xEE\xEC\xEE\xE1\xE8\xEB\xFC: 55\xB0"
+      "01'30.5\" \xF1.\xF8., 82\xB0"
+      "55'10\" \xE2.\xE4.";
   struct Row {
     const char* name;
     std::string bytes;

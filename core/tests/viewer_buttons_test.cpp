@@ -217,7 +217,8 @@ TEST(GoogleEarthDocumentTest, SignedValuesWithACommaSeparatorAreWrittenWithAFull
   f.platform.decimalSeparator = ",";
   f.Enter("60", "00", "00", "00", "Ю", "037", "30", "00", "00", "З");
   f.presenter.ShowInGoogleEarth();
-  EXPECT_EQ(f.platform.files[kKmlPath], KmlDocument(PositionTexts{Latitude<std::string_view>{"-60"}, Longitude<std::string_view>{"-37.5"}}));
+  EXPECT_EQ(f.platform.files[kKmlPath],
+            KmlDocument(PositionTexts{Latitude<std::string_view>{"-60"}, Longitude<std::string_view>{"-37.5"}}));
 }
 
 // ---- Show in Google Maps ----
@@ -237,7 +238,9 @@ TEST(GoogleMapsTest, PageModeWritesThePageAndOpensIt) {
   f.view.pageMode = true;
   f.Enter("55", "45", "00", "00", "С", "037", "30", "00", "00", "В");
   f.presenter.ShowInGoogleMaps();
-  EXPECT_EQ(f.platform.files[kPagePath], MapPage(MapServiceAddress(), PositionTexts{Latitude<std::string_view>{"55.75"}, Longitude<std::string_view>{"37.5"}}));
+  EXPECT_EQ(f.platform.files[kPagePath],
+            MapPage(MapServiceAddress(),
+                    PositionTexts{Latitude<std::string_view>{"55.75"}, Longitude<std::string_view>{"37.5"}}));
   EXPECT_NE(f.platform.files[kPagePath].find("query=55.75%2C37.5"), std::string::npos);
   EXPECT_TRUE(f.platform.rewrittenInPlace.empty());
   EXPECT_EQ(f.platform.opened, std::vector<std::string>{kPagePath});

@@ -58,14 +58,14 @@ void Sha256::Create() {
   const Provider& provider = Sha256Provider();
   NTSTATUS status = STATUS_INVALID_PARAMETER;
   if (reusable_) {
-    status = BCryptCreateHash(provider.handle(), &hash_, object_.data(), static_cast<ULONG>(object_.size()),
-                              nullptr, 0, BCRYPT_HASH_REUSABLE_FLAG);
+    status = BCryptCreateHash(provider.handle(), &hash_, object_.data(), static_cast<ULONG>(object_.size()), nullptr, 0,
+                              BCRYPT_HASH_REUSABLE_FLAG);
     // Windows 7 knows no reusable hash object.
     if (status == STATUS_INVALID_PARAMETER) reusable_ = false;
   }
   if (!reusable_)
-    status = BCryptCreateHash(provider.handle(), &hash_, object_.data(), static_cast<ULONG>(object_.size()),
-                              nullptr, 0, 0);
+    status =
+        BCryptCreateHash(provider.handle(), &hash_, object_.data(), static_cast<ULONG>(object_.size()), nullptr, 0, 0);
   if (status != kSuccess) {
     hash_ = nullptr;
     Refused("no hash object", status);

@@ -14,7 +14,8 @@ std::wstring Folder(Query query) {
   return FillGrowing([&](wchar_t* buffer, std::size_t capacity) -> std::size_t {
            const UINT n = query(buffer, static_cast<UINT>(capacity));
            return n == 0 ? 0 : n < capacity ? n + 1 : n;
-         }).value_or(std::wstring());
+         })
+      .value_or(std::wstring());
 }
 
 }  // namespace
@@ -25,7 +26,8 @@ std::wstring ModulePath(HMODULE module) {
   return FillGrowing([&](wchar_t* buffer, std::size_t capacity) -> std::size_t {
            const DWORD n = GetModuleFileNameW(module, buffer, static_cast<DWORD>(capacity));
            return n == 0 ? 0 : n < capacity ? n + 1 : 2 * capacity;
-         }).value_or(std::wstring());
+         })
+      .value_or(std::wstring());
 }
 
 std::wstring ExeFolder() {

@@ -14,7 +14,9 @@ std::vector<RegistryWrite> RegistrationPlan(const std::string& viewerPath, bool 
   const std::string progId = classes + kProgId;
   const std::string icon = viewerPath + ",0";
   const std::string command = OpenCommand(viewerPath);
-  const auto key = [](std::string path) { return InstalledItem{.kind = ItemKind::RegistryKey, .path = RecordedKeyPath(path)}; };
+  const auto key = [](std::string path) {
+    return InstalledItem{.kind = ItemKind::RegistryKey, .path = RecordedKeyPath(path)};
+  };
   const auto value = [](std::string path, std::string name) {
     return InstalledItem{.kind = ItemKind::RegistryValue, .path = RecordedKeyPath(path), .target = std::move(name)};
   };

@@ -18,12 +18,9 @@ constexpr struct {
   const char* word;
   std::size_t fields;  // after the word
 } kKinds[] = {
-    {ItemKind::File, "file", 3},
-    {ItemKind::Rewritten, "rewritten", 1},
-    {ItemKind::Folder, "folder", 1},
-    {ItemKind::Shortcut, "shortcut", 2},
-    {ItemKind::RegistryKey, "regkey", 2},
-    {ItemKind::RegistryValue, "regvalue", 2},
+    {ItemKind::File, "file", 3},          {ItemKind::Rewritten, "rewritten", 1},
+    {ItemKind::Folder, "folder", 1},      {ItemKind::Shortcut, "shortcut", 2},
+    {ItemKind::RegistryKey, "regkey", 2}, {ItemKind::RegistryValue, "regvalue", 2},
 };
 
 bool IsRegistryKind(ItemKind kind) { return kind == ItemKind::RegistryKey || kind == ItemKind::RegistryValue; }

@@ -54,7 +54,7 @@ std::optional<EntryTexts> FindPositionIn(const std::vector<std::string>& texts);
 
 // The WM_COPYDATA tag of a hand-over, and what the window answers when it
 // has taken the text.
-inline constexpr std::uintptr_t kHandOverTag = 0x54724731;  // "TrG1"
+inline constexpr std::uintptr_t kHandOverTag = 0x54724731;   // "TrG1"
 inline constexpr std::intptr_t kHandOverTaken = 0x4C6B4D31;  // "LkM1"
 // A hand-over carries UTF-16 text of at most this many units, the paste's
 // limit.
@@ -62,9 +62,9 @@ inline constexpr std::size_t kHandOverUnits = kPositionSearchBytes;
 
 // What a second start found of a running viewer.
 struct RunningViewer {
-  bool found = false;       // a top-level window of the viewer's class
-  bool sameProgram = false; // its process runs the same executable as this one
-  bool sameUser = false;    // and as the same user
+  bool found = false;        // a top-level window of the viewer's class
+  bool sameProgram = false;  // its process runs the same executable as this one
+  bool sameUser = false;     // and as the same user
 };
 
 // Whether a start hands its text over rather than opening a window of its

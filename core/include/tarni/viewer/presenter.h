@@ -127,7 +127,6 @@ inline constexpr unsigned kBasesWaitMs = 20000;
 // "Эти координаты попадают в <city>, но база не установлена".
 std::string BaseMissingText(const std::string& city);
 
-
 // The Google Earth command line: the quoted executable (folder, a separator
 // when the folder ends with neither "/" nor "\", "googleearth.exe") and the
 // quoted document path. Empty when the folder is empty.

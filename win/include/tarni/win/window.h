@@ -29,9 +29,7 @@ class ErrorBoundary {
       : caption_(std::move(caption)), unknownText_(std::move(unknownText)) {}
 
   const std::wstring& caption() const { return caption_; }
-  void Show(HWND owner, const std::wstring& text) const {
-    ShowMessageBox(owner, text, caption_, MessageIcon::Error);
-  }
+  void Show(HWND owner, const std::wstring& text) const { ShowMessageBox(owner, text, caption_, MessageIcon::Error); }
 
   // Runs the body; an error escaping it is shown, owned by `owner`, and 0
   // returned.
