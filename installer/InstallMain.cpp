@@ -84,13 +84,15 @@ std::vector<ControlSpec> TInstallForm::Layout() {
   const auto click = [this](void (TInstallForm::*handler)()) {
     return win::OnClick([this, handler] { (this->*handler)(); }, true);
   };
+  // One row per control, as a dialog template has them.
+  // clang-format off
   return {
       {ControlKind::Edit, IDC_eGISName, InPanel2(204, 46, 215, 21), win::Widen(kShellPackageName), WS_DISABLED,
        kDefaultFont},
-      {ControlKind::Button, IDC_RbButton1, InPanel2(426, 46, 45, 25), L"", kSkinnedButton, kCaptionFont, kBrowsePicture,
-       click(&TInstallForm::RbButton1Click)},
-      {ControlKind::Button, IDC_bbSetupGISCore, InPanel2(472, 46, 87, 25), L"Установить", kSkinnedButton, kCaptionFont,
-       win::kNoPicture, click(&TInstallForm::bbSetupGISCoreClick)},
+      {ControlKind::Button, IDC_RbButton1, InPanel2(426, 46, 45, 25), L"", kSkinnedButton, kCaptionFont,
+       kBrowsePicture, click(&TInstallForm::RbButton1Click)},
+      {ControlKind::Button, IDC_bbSetupGISCore, InPanel2(472, 46, 87, 25), L"Установить", kSkinnedButton,
+       kCaptionFont, win::kNoPicture, click(&TInstallForm::bbSetupGISCoreClick)},
       {ControlKind::Label, IDC_lSelectAll, InAllCity(12, 20, 132, 16), win::Widen(kSelectAllInitialCaption),
        WS_TABSTOP | SS_NOTIFY, kLinkFont, win::kNoPicture, click(&TInstallForm::lSelectAllClick)},
       CityBox(IDC_cbAstrakhan, 1, 2),
@@ -115,18 +117,20 @@ std::vector<ControlSpec> TInstallForm::Layout() {
       CityBox(IDC_cbTyumen, 4, 4),
       CityBox(IDC_cbUfa, 4, 5),
       CityBox(IDC_cbChelyabinsk, 4, 6),
-      {ControlKind::Button, IDC_bbSetupBase, InPanel2(368, 242, 83, 25), L"Установить", kSkinnedButton, kCaptionFont,
-       win::kNoPicture, click(&TInstallForm::bbSetupBaseClick)},
+      {ControlKind::Button, IDC_bbSetupBase, InPanel2(368, 242, 83, 25), L"Установить", kSkinnedButton,
+       kCaptionFont, win::kNoPicture, click(&TInstallForm::bbSetupBaseClick)},
       {ControlKind::Button, IDC_bbCancelSetupGISData, InPanel2(460, 242, 83, 25), L"Отменить", kSkinnedButton,
        kCaptionFont, win::kNoPicture, click(&TInstallForm::bbCancelSetupGISDataClick)},
-      {ControlKind::Button, IDC_bbSetupGPS, InPanel1(458, 58, 91, 25), L"Установить", kSkinnedButton, kCaptionFont,
-       win::kNoPicture, click(&TInstallForm::bbSetupGPSClick)},
+      {ControlKind::Button, IDC_bbSetupGPS, InPanel1(458, 58, 91, 25), L"Установить", kSkinnedButton,
+       kCaptionFont, win::kNoPicture, click(&TInstallForm::bbSetupGPSClick)},
       {ControlKind::Label, IDC_Label1, InPanel2(117, 12, 244, 23), L"Установка программ 2GIS", 0, kHeadingFont},
-      {ControlKind::Label, IDC_Label2, InPanel2(6, 47, 195, 16), L"Установить облочку ДубльГИС", 0, kCaptionFont},
+      {ControlKind::Label, IDC_Label2, InPanel2(6, 47, 195, 16), L"Установить облочку ДубльГИС", 0,
+       kCaptionFont},
       {ControlKind::Label, IDC_Label3, InPanel1(104, 12, 341, 23), L"Установка программ GPS навигации", 0,
        kHeadingFont},
       {ControlKind::GroupBox, IDC_gbAllCity, kAllCity, L"Карты городов", 0, kCaptionFont},
   };
+  // clang-format on
 }
 
 namespace {

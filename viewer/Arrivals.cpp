@@ -8,6 +8,7 @@
 
 #include "MainUnit.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::viewer {
@@ -18,16 +19,6 @@ namespace {
 constexpr UINT WM_APP_HANDED_OVER = WM_APP + 20;
 // How long a second start waits for the running window's answer.
 constexpr UINT kHandOverWaitMs = 5000;
-
-std::wstring ModulePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) return path.substr(0, n);
-    path.resize(path.size() * 2);
-  }
-}
 
 std::wstring ProcessImage(HANDLE process) {
   std::wstring path(32768, L'\0');
@@ -69,7 +60,7 @@ RunningViewer Examine(HWND window, DWORD& processId) {
     return running;
   const win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   if (!process) return running;
-  running.sameProgram = SamePath(ProcessImage(process.get()), ModulePath());
+  running.sameProgram = SamePath(ProcessImage(process.get()), win::ModulePath());
   const std::string theirs = ProcessUser(process.get());
   running.sameUser = !theirs.empty() && theirs == ProcessUser(GetCurrentProcess());
   return running;

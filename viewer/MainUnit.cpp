@@ -100,6 +100,8 @@ ControlSpec EntryRow(Field field, int left, int top, int width) {
 
 // The window's controls, in Tab order; labels are sized to their text.
 std::vector<ControlSpec> TfMain::Layout() {
+  // One row per control, as a dialog template has them.
+  // clang-format off
   return {
       // Coordinate entry.
       {ControlKind::Label, IDC_Label2, {108, kEnterCoordTop + 6}, L"Ввод координат", 0, kHeadingFont},
@@ -122,53 +124,26 @@ std::vector<ControlSpec> TfMain::Layout() {
       {ControlKind::Edit, IDC_eLongVect, {253, kEnterCoordTop + 84, 21, 21}, L"В", ES_READONLY, kFieldFont},
       // Map shell.
       {ControlKind::Label, IDC_Label9, {84, k2GisTop + 6}, L"Отобразить в ДубльГИС", 0, kHeadingFont},
-      {ControlKind::Edit,
-       IDC_eCityName,
-       {9, k2GisTop + 31, 161, 24},
-       Widen(tarni::kNoCityText),
-       ES_READONLY,
+      {ControlKind::Edit, IDC_eCityName, {9, k2GisTop + 31, 161, 24}, Widen(tarni::kNoCityText), ES_READONLY,
        kLargeFont},
       {ControlKind::Label, IDC_lSetuping, {26, k2GisTop + 65}, L"", 0, kLargeFont},
-      {ControlKind::Button,
-       IDC_bbFind,
-       {245, k2GisTop + 36, 93, 33},
-       L"  ДубльГис  ",
-       0,
-       kDefaultFont,
-       kGlobeSearch,
-       Click(&TfMain::bbFindClick)},
+      {ControlKind::Button, IDC_bbFind, {245, k2GisTop + 36, 93, 33}, L"  ДубльГис  ", 0, kDefaultFont,
+       kGlobeSearch, Click(&TfMain::bbFindClick)},
       // Google.
       {ControlKind::Label, IDC_Label10, {84, kGoogleTop + 2}, L"Отобразить в GOOGLE", 0, kHeadingFont},
-      {ControlKind::Button,
-       IDC_bbFindGoogle,
-       {60, kGoogleTop + 30, 93, 33},
-       L"GoogleEarth",
-       BS_MULTILINE,
-       kDefaultFont,
-       kGlobe,
-       Click(&TfMain::bbFindGoogleClick)},
+      {ControlKind::Button, IDC_bbFindGoogle, {60, kGoogleTop + 30, 93, 33}, L"GoogleEarth", BS_MULTILINE,
+       kDefaultFont, kGlobe, Click(&TfMain::bbFindGoogleClick)},
       {ControlKind::CheckBox, IDC_cbLabelIs, {196, kGoogleTop + 38, 31, 17}, L"М", WS_TABSTOP, kLargeFont},
-      {ControlKind::Button,
-       IDC_bbFindGoogleMap,
-       {229, kGoogleTop + 30, 93, 33},
-       L"GoogleMaps",
-       0,
-       kDefaultFont,
-       kPageGlobe,
-       Click(&TfMain::bbFindGoogleMapClick)},
+      {ControlKind::Button, IDC_bbFindGoogleMap, {229, kGoogleTop + 30, 93, 33}, L"GoogleMaps", 0, kDefaultFont,
+       kPageGlobe, Click(&TfMain::bbFindGoogleMapClick)},
       // The free strip: picture in its frame, exit button; then the memo.
       {ControlKind::Picture, IDC_Image1, {26, 300, 151, 50}, L""},
       {ControlKind::Frame, IDC_Bevel1, {18, 294, 167, 62}, L""},
-      {ControlKind::Button,
-       IDC_bbClose,
-       {237, 309, 93, 33},
-       L"   Выход   ",
-       0,
-       kDefaultFont,
-       kProhibition,
+      {ControlKind::Button, IDC_bbClose, {237, 309, 93, 33}, L"   Выход   ", 0, kDefaultFont, kProhibition,
        Click(&TfMain::bbCloseClick)},
       {ControlKind::Memo, IDC_mInfo, {0, 364, 356, 152}, MemoText(), ES_READONLY, kMemoFont},
   };
+  // clang-format on
 }
 
 namespace {
