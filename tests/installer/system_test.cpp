@@ -109,11 +109,11 @@ TEST_F(InstallerSystemTest, HandoffFileIsGrantedThroughTheTemporaryCopysHandleBe
   EXPECT_EQ(content, ReadWholeFile(file));
   EXPECT_TRUE(TemporaryCopies(folder).empty());
 
-  ASSERT_EQ(6u, calls.size()) << ::testing::PrintToString(calls);
+  ASSERT_EQ(7u, calls.size()) << ::testing::PrintToString(calls);
   // The existing file is probed for being replaceable; then the copy is
-  // made new beside it with the right to change its permissions, granted
-  // through its handle, closed, and only then put in the file's place. No
-  // permission is set by name.
+  // made new beside it with the right to change its permissions, given the
+  // source's time and attributes and granted through its handle, closed,
+  // and only then put in the file's place. No permission is set by name.
   EXPECT_EQ(0u, calls[0].rfind("CreateFileW " + Narrow(file) + " ", 0)) << calls[0];
   EXPECT_EQ("CloseHandle #" + Narrow(file), calls[1]);
   const std::string created = calls[2];
@@ -124,15 +124,16 @@ TEST_F(InstallerSystemTest, HandoffFileIsGrantedThroughTheTemporaryCopysHandleBe
   EXPECT_EQ(0u, temporary.rfind(named, 0)) << temporary;
   EXPECT_EQ(".tmp", temporary.substr(temporary.size() - 4)) << temporary;
   EXPECT_NE(std::string::npos, created.find(" access=0xc0040000 share=0x0 disposition=1 -> #")) << created;
-  ASSERT_EQ(0u, calls[3].rfind("SetSecurityInfo #" + temporary + " info=0x4 ", 0)) << calls[3];
+  EXPECT_EQ(0u, calls[3].rfind("SetFileInformationByHandle #" + temporary + " ", 0)) << calls[3];
+  ASSERT_EQ(0u, calls[4].rfind("SetSecurityInfo #" + temporary + " info=0x4 ", 0)) << calls[4];
   // Users get one entry of the file's own: reading and writing the data.
-  const std::string entries = calls[3].substr(calls[3].find("info=0x4") + 8) + " ";
+  const std::string entries = calls[4].substr(calls[4].find("info=0x4") + 8) + " ";
   const size_t users = entries.find(" S-1-5-32-545:");
   ASSERT_NE(std::string::npos, users) << entries;
   EXPECT_EQ(" S-1-5-32-545:0x12008f ", entries.substr(users, 23)) << entries;
   EXPECT_EQ(std::string::npos, entries.find(" S-1-5-32-545:", users + 1)) << entries;
-  EXPECT_EQ("CloseHandle #" + temporary, calls[4]);
-  EXPECT_EQ("MoveFileExW " + temporary + " -> " + Narrow(file), calls[5]);
+  EXPECT_EQ("CloseHandle #" + temporary, calls[5]);
+  EXPECT_EQ("MoveFileExW " + temporary + " -> " + Narrow(file), calls[6]);
   for (const std::string& line : log.Lines()) EXPECT_EQ(std::string::npos, line.find("SetNamedSecurityInfoW")) << line;
 
   // Without the grant asked for, no permission is touched.
