@@ -8,10 +8,9 @@
 #include <tlhelp32.h>
 #include <wrl/client.h>
 
-#include "Deployment.h"
-#include "Registration.h"
 #include "SelfRemoval.h"
-#include "UninstallEntry.h"
+#include "tarni/setup/registration.h"
+#include "tarni/setup/uninstall_entry.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/sha256.h"
 #include "tarni/win/text.h"
@@ -249,9 +248,7 @@ void WinUninstallView::ShowMessage(const std::string& text, MessageIcon icon) {
 
 std::string WinUninstallPlatform::OwnPath() const { return win::Narrow(ModulePath()); }
 
-std::optional<std::vector<std::string>> WinUninstallPlatform::ReadRecord() {
-  return installer::ReadUninstallRecord();
-}
+std::optional<std::vector<std::string>> WinUninstallPlatform::ReadRecord() { return setup::ReadUninstallRecord(); }
 
 std::vector<std::string> WinUninstallPlatform::RunningPrograms() {
   std::vector<std::string> programs;
@@ -293,19 +290,19 @@ void WinUninstallPlatform::RemoveFolderIfEmpty(const std::string& path) {
 }
 
 std::optional<std::string> WinUninstallPlatform::RemoveRegistryKey(const std::string& key, const std::string& command) {
-  const LSTATUS status = installer::RemoveRegistryKey(key, command);
+  const LSTATUS status = setup::RemoveRegistryKey(key, command);
   if (status == ERROR_SUCCESS) return std::nullopt;
   return ErrorText(static_cast<DWORD>(status));
 }
 
 std::optional<std::string> WinUninstallPlatform::RemoveRegistryValue(const std::string& key, const std::string& name) {
-  const LSTATUS status = installer::RemoveRegistryValue(key, name);
+  const LSTATUS status = setup::RemoveRegistryValue(key, name);
   if (status == ERROR_SUCCESS) return std::nullopt;
   return ErrorText(static_cast<DWORD>(status));
 }
 
 std::optional<std::string> WinUninstallPlatform::RemoveEntry() {
-  const LSTATUS status = installer::DeleteUninstallEntry();
+  const LSTATUS status = setup::DeleteUninstallEntry();
   if (status == ERROR_SUCCESS) return std::nullopt;
   return ErrorText(static_cast<DWORD>(status));
 }
