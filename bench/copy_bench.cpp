@@ -102,7 +102,7 @@ void CopyWithCopyFileWAndFlush(const std::wstring& from, const std::wstring& to)
 
 void CopyWithRoutine(const std::wstring& from, const std::wstring& to) {
   // With the digest that the deployment records for the uninstaller.
-  tarni::installer::FileDigest written;
+  tarni::setup::FileDigest written;
   tarni::installer::CopyFileWithTime(from, to, false, &written);
 }
 

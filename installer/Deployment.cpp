@@ -86,7 +86,7 @@ static_assert(kFileGenericRead == FILE_GENERIC_READ && kFileWriteData == FILE_WR
 }  // namespace
 
 DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers,
-                       FileDigest* digest) {
+                       setup::FileDigest* digest) {
   win::UniqueHandle in(
       CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in) Fail(CannotOpenMessage, source, GetLastError());
@@ -147,30 +147,6 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
   copy.Kept();
   if (digest) *digest = {size, hash->FinishHex()};
   return grantError;
-}
-
-bool DigestOfFile(const std::wstring& path, FileDigest& digest, DWORD& error) {
-  win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file) {
-    error = GetLastError();
-    return false;
-  }
-  std::vector<char> buffer(64 * 1024);
-  win::Sha256 hash;
-  std::uint64_t size = 0;
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-      error = GetLastError();
-      return false;
-    }
-    if (got == 0) break;
-    hash.Update(buffer.data(), got);
-    size += got;
-  }
-  digest = {size, hash.FinishHex()};
-  return true;
 }
 
 DWORD GrantUsersReadWrite(HANDLE file) {

@@ -4,10 +4,10 @@
 #include "Deployment.h"
 #include "InstallThread.h"
 #include "PackageRunner.h"
-#include "Registration.h"
 #include "ShellLookup.h"
 #include "ShellStart.h"
-#include "UninstallEntry.h"
+#include "tarni/setup/registration.h"
+#include "tarni/setup/uninstall_entry.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
@@ -46,7 +46,7 @@ CopyResult WinInstallerPlatform::CopyWithTime(const std::string& source, const s
                                               bool usersMayWrite) {
   CopyResult result;
   try {
-    FileDigest written;
+    setup::FileDigest written;
     if (const DWORD grantError =
             CopyFileWithTime(win::Widen(source), win::Widen(destination), usersMayWrite, &written))
       result.grantError = win::Narrow(win::SystemErrorText(grantError));
@@ -64,19 +64,19 @@ std::optional<std::string> WinInstallerPlatform::SaveDesktopShortcut(const std::
   return win::Narrow(saved);
 }
 
-bool WinInstallerPlatform::SchemeRegistered(const std::string& scheme) { return installer::SchemeRegistered(scheme); }
+bool WinInstallerPlatform::SchemeRegistered(const std::string& scheme) { return setup::SchemeRegistered(scheme); }
 
 bool WinInstallerPlatform::WriteRegistryKey(const RegistryWrite& write) {
-  return installer::WriteRegistryKey(write) == ERROR_SUCCESS;
+  return setup::WriteRegistryKey(write) == ERROR_SUCCESS;
 }
 
 std::optional<std::vector<std::string>> WinInstallerPlatform::ReadUninstallRecord() {
-  return installer::ReadUninstallRecord();
+  return setup::ReadUninstallRecord();
 }
 
 std::optional<std::string> WinInstallerPlatform::WriteUninstallEntry(const std::vector<EntryValue>& values,
                                                                      bool onlyIfPresent) {
-  const LSTATUS status = installer::WriteUninstallEntry(values, onlyIfPresent);
+  const LSTATUS status = setup::WriteUninstallEntry(values, onlyIfPresent);
   if (status == ERROR_SUCCESS) return std::nullopt;
   return win::Narrow(win::SystemErrorText(static_cast<unsigned long>(status)));
 }

@@ -2,8 +2,8 @@
 #include <objbase.h>
 #include <windows.h>
 
-#include "ElevatedCom.h"
 #include "InstallMain.h"
+#include "tarni/setup/elevated_com.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
 
@@ -14,7 +14,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // The window's thread is a single-threaded apartment for the file dialog
     // and the shell link.
     const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    tarni::installer::SetElevatedComSecurity();
+    tarni::setup::SetElevatedComSecurity();
     auto form = tarni::installer::TInstallForm::Create(instance);
     if (!form) return 1;
     code = form->RunMessageLoop();

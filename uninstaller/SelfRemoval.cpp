@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "WinPlatform.h"
-#include "tarni/installer/package_run.h"
 #include "tarni/installer/uninstall_entry.h"
+#include "tarni/paths.h"
 #include "tarni/uninstaller/presenter.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
@@ -18,9 +18,11 @@
 namespace tarni::uninstaller {
 namespace {
 
+// The folder of the path, without its closing separator (empty when none).
 std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+  std::wstring folder = win::Widen(FolderPart(win::Narrow(path)));
+  if (!folder.empty()) folder.pop_back();
+  return folder;
 }
 
 // Removed when Windows next starts (administrators only; the uninstaller is
@@ -134,8 +136,8 @@ void FinishRemoval(std::uintptr_t waitFor, const std::wstring& original, bool an
   const win::UniqueHandle firstStage(reinterpret_cast<HANDLE>(waitFor));
   // Never anything but an uninstaller, and never this copy itself.
   const std::wstring own = win::ExeFolder() + win::Widen(installer::kUninstallerExecutable);
-  if (!installer::SamePath(installer::FileNamePart(win::Narrow(original)), installer::kUninstallerExecutable) ||
-      installer::SamePath(win::Narrow(original), win::Narrow(own)))
+  if (!SamePath(FileNamePart(win::Narrow(original)), installer::kUninstallerExecutable) ||
+      SamePath(win::Narrow(original), win::Narrow(own)))
     return;
   if (firstStage) WaitForSingleObject(firstStage.get(), 60000);
 

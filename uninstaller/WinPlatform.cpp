@@ -8,12 +8,15 @@
 #include <tlhelp32.h>
 #include <wrl/client.h>
 
-#include "Deployment.h"
-#include "Registration.h"
+#include <cwchar>
+
 #include "SelfRemoval.h"
-#include "UninstallEntry.h"
+#include "tarni/setup/registration.h"
+#include "tarni/setup/uninstall_entry.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/message_box.h"
 #include "tarni/win/sha256.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::uninstaller {
@@ -25,17 +28,6 @@ int Box(const std::string& text, UINT type) {
 }
 
 std::string ErrorText(DWORD error) { return win::Narrow(win::SystemErrorText(error)); }
-
-// The module's own path in full (never cut at MAX_PATH).
-std::wstring ModulePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return {};
-    if (n < path.size()) return path.substr(0, n);
-    path.resize(path.size() * 2);
-  }
-}
 
 // The path the system gives the open item, without the "\\?\" that it puts
 // in front; empty when it cannot say.
@@ -123,9 +115,17 @@ class WinOpenItem : public OpenItem {
       return std::nullopt;
     Microsoft::WRL::ComPtr<IPersistStream> persist;
     if (FAILED(link.As(&persist)) || FAILED(persist->Load(stream.Get()))) return std::nullopt;
-    wchar_t target[32768] = L"";
-    if (FAILED(link->GetPath(target, static_cast<int>(std::size(target)), nullptr, SLGP_RAWPATH))) return std::nullopt;
-    return win::Narrow(target);
+    // GetPath cuts a long target to the buffer: a target that fills it is
+    // asked for again with a larger one.
+    const std::optional<std::wstring> target =
+        win::FillGrowing([&](wchar_t* buffer, std::size_t capacity) -> std::size_t {
+          buffer[0] = L'\0';
+          if (FAILED(link->GetPath(buffer, static_cast<int>(capacity), nullptr, SLGP_RAWPATH))) return 0;
+          const std::size_t length = std::wcslen(buffer);
+          return length + 1 < capacity ? length + 1 : 2 * capacity;
+        });
+    if (!target) return std::nullopt;
+    return win::Narrow(*target);
   }
 
   std::optional<std::string> Remove() override {
@@ -242,16 +242,12 @@ bool WinUninstallView::AskRetry(const std::string& text) {
 }
 
 void WinUninstallView::ShowMessage(const std::string& text, MessageIcon icon) {
-  Box(text, MB_OK | (icon == MessageIcon::Error     ? MB_ICONERROR
-                     : icon == MessageIcon::Warning ? MB_ICONWARNING
-                                                    : MB_ICONINFORMATION));
+  Box(text, MB_OK | win::MessageBoxIconStyle(icon));
 }
 
-std::string WinUninstallPlatform::OwnPath() const { return win::Narrow(ModulePath()); }
+std::string WinUninstallPlatform::OwnPath() const { return win::Narrow(win::ModulePath()); }
 
-std::optional<std::vector<std::string>> WinUninstallPlatform::ReadRecord() {
-  return installer::ReadUninstallRecord();
-}
+std::optional<std::vector<std::string>> WinUninstallPlatform::ReadRecord() { return setup::ReadUninstallRecord(); }
 
 std::vector<std::string> WinUninstallPlatform::RunningPrograms() {
   std::vector<std::string> programs;
@@ -263,9 +259,13 @@ std::vector<std::string> WinUninstallPlatform::RunningPrograms() {
     if (entry.th32ProcessID == GetCurrentProcessId()) continue;
     const win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
     if (!process) continue;
-    wchar_t path[32768];
-    DWORD size = static_cast<DWORD>(std::size(path));
-    if (QueryFullProcessImageNameW(process.get(), 0, path, &size)) programs.push_back(win::Narrow({path, size}));
+    const std::optional<std::wstring> path =
+        win::FillGrowing([&](wchar_t* buffer, std::size_t capacity) -> std::size_t {
+          DWORD size = static_cast<DWORD>(capacity);
+          if (QueryFullProcessImageNameW(process.get(), 0, buffer, &size)) return size + 1;
+          return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? 2 * capacity : 0;
+        });
+    if (path) programs.push_back(win::Narrow(*path));
   }
   return programs;
 }
@@ -293,23 +293,23 @@ void WinUninstallPlatform::RemoveFolderIfEmpty(const std::string& path) {
 }
 
 std::optional<std::string> WinUninstallPlatform::RemoveRegistryKey(const std::string& key, const std::string& command) {
-  const LSTATUS status = installer::RemoveRegistryKey(key, command);
+  const LSTATUS status = setup::RemoveRegistryKey(key, command);
   if (status == ERROR_SUCCESS) return std::nullopt;
   return ErrorText(static_cast<DWORD>(status));
 }
 
 std::optional<std::string> WinUninstallPlatform::RemoveRegistryValue(const std::string& key, const std::string& name) {
-  const LSTATUS status = installer::RemoveRegistryValue(key, name);
+  const LSTATUS status = setup::RemoveRegistryValue(key, name);
   if (status == ERROR_SUCCESS) return std::nullopt;
   return ErrorText(static_cast<DWORD>(status));
 }
 
 std::optional<std::string> WinUninstallPlatform::RemoveEntry() {
-  const LSTATUS status = installer::DeleteUninstallEntry();
+  const LSTATUS status = setup::DeleteUninstallEntry();
   if (status == ERROR_SUCCESS) return std::nullopt;
   return ErrorText(static_cast<DWORD>(status));
 }
 
-void WinUninstallPlatform::RemoveSelfAfterExit(bool andFolder) { StartSecondStage(ModulePath(), andFolder); }
+void WinUninstallPlatform::RemoveSelfAfterExit(bool andFolder) { StartSecondStage(win::ModulePath(), andFolder); }
 
 }  // namespace tarni::uninstaller

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ElevatedCom.h"
 #include "SelfRemoval.h"
 #include "WinPlatform.h"
+#include "tarni/setup/elevated_com.h"
 #include "tarni/uninstaller/presenter.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
@@ -42,7 +42,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   {
     // The shortcut is read through the shell's link object.
     const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    tarni::installer::SetElevatedComSecurity();
+    tarni::setup::SetElevatedComSecurity();
     WinUninstallView view;
     WinUninstallPlatform platform;
     try {

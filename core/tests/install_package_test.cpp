@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tarni/installer/package_run.h"
+#include "tarni/paths.h"
 
 using namespace tarni::installer;
 
@@ -53,8 +54,8 @@ TEST(MsiPathParts, SplitAtLastSeparatorOrDriveColon) {
   for (const Case& c :
        {Case{"D:\\medium\\data\\a.msi", "D:\\medium\\data\\", "a.msi"}, Case{"a.msi", "", "a.msi"},
         Case{"D:a.msi", "D:", "a.msi"}, Case{"D:\\medium\\", "D:\\medium\\", ""}}) {
-    EXPECT_EQ(FolderPart(c.path), c.folder) << c.path;
-    EXPECT_EQ(FileNamePart(c.path), c.name) << c.path;
+    EXPECT_EQ(tarni::FolderPart(c.path), c.folder) << c.path;
+    EXPECT_EQ(tarni::FileNamePart(c.path), c.name) << c.path;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tarni/installer/uninstall_entry.h"
+#include "tarni/paths.h"
 
 using namespace tarni::installer;
 
@@ -125,10 +126,10 @@ TEST(InstallUninstallRecord, RandomPathsSurviveTheRecord) {
 }
 
 TEST(InstallUninstallRecord, PathsCompareWithoutRegardToLatinCase) {
-  EXPECT_TRUE(SamePath("C:\\Program Files\\Lokamir.exe", "c:\\PROGRAM FILES\\lokamir.EXE"));
-  EXPECT_FALSE(SamePath("C:\\a\\Lokamir.exe", "C:\\a\\Lokamir.ex"));
-  EXPECT_FALSE(SamePath("C:\\a\\b", "C:\\a\\c"));
-  EXPECT_TRUE(SamePath("C:\\Дубль\\x", "C:\\Дубль\\X"));
+  EXPECT_TRUE(tarni::SamePath("C:\\Program Files\\Lokamir.exe", "c:\\PROGRAM FILES\\lokamir.EXE"));
+  EXPECT_FALSE(tarni::SamePath("C:\\a\\Lokamir.exe", "C:\\a\\Lokamir.ex"));
+  EXPECT_FALSE(tarni::SamePath("C:\\a\\b", "C:\\a\\c"));
+  EXPECT_TRUE(tarni::SamePath("C:\\Дубль\\x", "C:\\Дубль\\X"));
 }
 
 TEST(InstallUninstallRecord, LaterDeploymentTakesTheEarlierOnesPlace) {

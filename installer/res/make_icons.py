@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the installer's two 16-colour icons and writes them as .ico files:
-Installer.ico (32x32 and 16x16: a globe under a magnifying glass) and
+Installer.ico (32x32 and 16x16: a globe under a magnifying glass; the icon of
+the setup program and the uninstaller alike, written to setup/res/) and
 Browse.ico (32x32, 24x24 for high DPI, and the hand-drawn 16x16: an open
 folder with a bent arrow). Run it in this folder
 after changing a drawing; the .ico files are kept in the repository."""
@@ -186,6 +187,6 @@ def write_ico(path, images):
         f.write(out + b"".join(blobs))
 
 
-write_ico("Installer.ico", [image(32, globe_pixel, 1.0), image(16, globe_pixel, 2.0)])
+write_ico("../../setup/res/Installer.ico", [image(32, globe_pixel, 1.0), image(16, globe_pixel, 2.0)])
 write_ico("Browse.ico", [image_of(32, browse_large_pixel(32)), image_of(24, browse_large_pixel(24)),
                          image(16, browse_pixel, 1.0)])

@@ -16,12 +16,12 @@
 #include <deque>
 
 #include "Deployment.h"
-#include "ElevatedCom.h"
 #include "SelfRemoval.h"
 #include "WinPlatform.h"
 #include "call_log.h"
 #include "build_path.h"
 #include "file_tree.h"
+#include "tarni/setup/elevated_com.h"
 #include "tarni/sha256.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
@@ -793,7 +793,7 @@ TEST_F(ElevatedRoutinesTest, DeployedFolderIsMadeWithItsOwnProtectedPermissions)
 TEST_F(ElevatedRoutinesTest, ComSecurityForbidsCustomMarshallingAndIdentifiesOnly) {
   CallLog log;
   ASSERT_TRUE(log.patched());
-  tarni::installer::SetElevatedComSecurity();
+  tarni::setup::SetElevatedComSecurity();
   // RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IDENTIFY, EOAC_NO_CUSTOM_MARSHAL.
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                              "CoInitializeSecurity authentication=0 impersonation=2 capabilities=0x2000 default-access"}));

@@ -26,16 +26,6 @@ std::optional<std::string> InstallCommandLine(std::string_view msiexecPath, std:
   return line + " /l*v+ " + Quoted(logPath);
 }
 
-std::string FileNamePart(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
-
-std::string FolderPart(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
-}
-
 std::string LogFileName(std::string_view packagePath, std::string_view stamp, unsigned n) {
   std::string name = FileNamePart(packagePath);
   for (char& c : name)

@@ -55,8 +55,6 @@ bool IsDigest(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 const char* ProductVersion() { return TARNI_PRODUCT_VERSION; }
@@ -120,11 +118,6 @@ std::vector<InstalledItem> ParseRecord(const std::vector<std::string>& lines) {
   for (const std::string& line : lines)
     if (auto item = ParseItem(line)) items.push_back(std::move(*item));
   return items;
-}
-
-bool SamePath(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 std::vector<InstalledItem> MergeRecords(const std::vector<InstalledItem>& earlier,

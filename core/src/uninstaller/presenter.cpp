@@ -4,13 +4,12 @@
 #include <charconv>
 
 #include "tarni/installer/deployment.h"
-#include "tarni/installer/package_run.h"
+#include "tarni/paths.h"
 
 namespace tarni::uninstaller {
 
 using installer::InstalledItem;
 using installer::ItemKind;
-using installer::SamePath;
 
 std::string ViewerRunningMessage(const std::vector<std::string>& paths) {
   std::string text = "Программа TarniGPS открыта:\n";
@@ -85,7 +84,7 @@ bool UninstallPresenter::ViewersClosed(const std::vector<InstalledItem>& items) 
     std::vector<std::string> running;
     for (const std::string& program : platform_.RunningPrograms())
       for (const InstalledItem& item : items)
-        if (item.kind == ItemKind::File && SamePath(installer::FileNamePart(item.path), installer::kViewerExecutable) &&
+        if (item.kind == ItemKind::File && SamePath(FileNamePart(item.path), installer::kViewerExecutable) &&
             SamePath(program, item.path)) {
           running.push_back(item.path);
           break;
@@ -183,7 +182,7 @@ int UninstallPresenter::Run() {
     // Pointed elsewhere since, it is the user's own.
     if (target && SamePath(*target, item.target)) remove(*opened.item, item.path);
   }
-  const std::string ownFolder = installer::FolderPart(own);
+  const std::string ownFolder = FolderPart(own);
   for (const InstalledItem& item : items) {
     if (item.kind != ItemKind::Folder) continue;
     if (ownRecorded && SamePath(item.path, ownFolder))
@@ -196,7 +195,7 @@ int UninstallPresenter::Run() {
   for (const InstalledItem& item : items) {
     if (item.kind != ItemKind::Folder) continue;
     for (const std::string& path : atRestart)
-      if (SamePath(installer::FolderPart(path), item.path)) {
+      if (SamePath(FolderPart(path), item.path)) {
         platform_.RemoveAtRestart(item.path);
         break;
       }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tarni/paths.h"
+
 namespace tarni::installer {
 
 // "<msiexec>" /i "<package>" /l*v+ "<log>", or nothing when a path cannot be
@@ -16,12 +18,6 @@ namespace tarni::installer {
 // after the header that the runner writes into the new file first.
 std::optional<std::string> InstallCommandLine(std::string_view msiexecPath, std::string_view packagePath,
                                               std::string_view logPath);
-
-// The file name part of a path: everything after its last backslash, slash
-// or drive colon.
-std::string FileNamePart(std::string_view path);
-// The folder part, up to and including that separator (empty when none).
-std::string FolderPart(std::string_view path);
 
 // The logs of one run of the setup program go into a folder of their own,
 // made new (never one that exists already) in the system's own temporary

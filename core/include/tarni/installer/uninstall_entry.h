@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tarni/paths.h"
+
 namespace tarni::installer {
 
 // HKLM\<kUninstallKey>, in the registry view of the program's own width
@@ -62,10 +64,6 @@ std::string FormatItem(const InstalledItem& item);
 std::optional<InstalledItem> ParseItem(std::string_view line);
 std::vector<std::string> FormatRecord(const std::vector<InstalledItem>& items);
 std::vector<InstalledItem> ParseRecord(const std::vector<std::string>& lines);
-
-// Windows compares paths without regard to case; the deployment's paths
-// differ, if at all, only in the case of Latin letters.
-bool SamePath(std::string_view a, std::string_view b);
 
 // What an earlier deployment recorded, updated by a later one: an item of
 // the same kind and path takes the later one's place, the earlier ones that

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tarni/installer/uninstall_entry.h"
+#include "tarni/message.h"
 
 namespace tarni::uninstaller {
 
@@ -84,7 +85,7 @@ inline constexpr const char* kSecondStageFolderSecurity = "D:P(A;OICI;FA;;;SY)(A
 // Arguments it does not know are ignored.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-enum class MessageIcon { Information, Warning, Error };
+using tarni::MessageIcon;
 
 class UninstallView {
  public:

@@ -1,12 +1,16 @@
 // The uninstall entry's registry key.
-#include "UninstallEntry.h"
+#include "tarni/setup/uninstall_entry.h"
 
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
-namespace tarni::installer {
+namespace tarni::setup {
 namespace {
+
+using installer::EntryValue;
+using installer::kRecordValue;
+using installer::kUninstallKey;
 
 std::wstring KeyPath() { return win::Widen(kUninstallKey); }
 
@@ -42,10 +46,9 @@ REGSAM UninstallKeyView() {
 LSTATUS WriteUninstallEntry(const std::vector<EntryValue>& values, bool onlyIfPresent) {
   win::UniqueKey key;
   const REGSAM access = KEY_SET_VALUE | UninstallKeyView();
-  const LSTATUS opened =
-      onlyIfPresent ? RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, access, key.put())
-                    : RegCreateKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                      access, nullptr, key.put(), nullptr);
+  const LSTATUS opened = onlyIfPresent ? RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, access, key.put())
+                                       : RegCreateKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr,
+                                                         REG_OPTION_NON_VOLATILE, access, nullptr, key.put(), nullptr);
   if (opened != ERROR_SUCCESS) return opened;
   for (const EntryValue& value : values) {
     const std::wstring name = win::Widen(value.name);
@@ -95,4 +98,4 @@ LSTATUS DeleteUninstallEntry() {
   return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
 }
 
-}  // namespace tarni::installer
+}  // namespace tarni::setup

@@ -2,18 +2,12 @@
 #pragma once
 #include <windows.h>
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
-namespace tarni::installer {
+#include "tarni/setup/file_digest.h"
 
-// What a file holds, as the uninstaller recognises it: its length and the
-// SHA-256 of its content (lowercase hexadecimal).
-struct FileDigest {
-  std::uint64_t size = 0;
-  std::string sha256;
-};
+namespace tarni::installer {
 
 // A copy that failed; what() is the UTF-8 text for the standard error box.
 class CopyError : public std::runtime_error {
@@ -38,12 +32,7 @@ class CopyError : public std::runtime_error {
 //
 // With `digest`, it is given the digest of the bytes the copy holds.
 DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers = false,
-                       FileDigest* digest = nullptr);
-
-// The digest of the file's content, read with others allowed to read only
-// (nobody writes it meanwhile); false with the system error code when it
-// cannot be opened or read.
-bool DigestOfFile(const std::wstring& path, FileDigest& digest, DWORD& error);
+                       setup::FileDigest* digest = nullptr);
 
 // Lets the local Users group read and write the data of the open file
 // (kUsersFileRights, and nothing more), keeping its inherited entries;

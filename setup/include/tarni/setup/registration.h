@@ -7,7 +7,7 @@
 
 #include "tarni/installer/registration.h"
 
-namespace tarni::installer {
+namespace tarni::setup {
 
 // Whether HKEY_CLASSES_ROOT (the machine's classes merged with the user's)
 // has a key for the scheme.
@@ -15,7 +15,7 @@ bool SchemeRegistered(const std::string& scheme);
 
 // Creates or opens the key under HKLM and writes its values; the system
 // error code of the first failure, ERROR_SUCCESS when all went in.
-LSTATUS WriteRegistryKey(const RegistryWrite& write);
+LSTATUS WriteRegistryKey(const installer::RegistryWrite& write);
 
 // Removes a recorded key ("HKLM\<key>") with everything in it; with a
 // command, only while the key's shell\open\command still holds it. A key
@@ -26,4 +26,4 @@ LSTATUS RemoveRegistryKey(const std::string& recordedKey, const std::string& com
 // when nothing is left in them. A value that is gone counts as removed.
 LSTATUS RemoveRegistryValue(const std::string& recordedKey, const std::string& name);
 
-}  // namespace tarni::installer
+}  // namespace tarni::setup

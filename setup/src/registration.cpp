@@ -2,13 +2,16 @@
 // Windows (KEY_WOW64_64KEY; 32-bit Windows ignores it): the shell reads
 // classes, capabilities and RegisteredApplications there, whatever the
 // width of the program that wrote them.
-#include "Registration.h"
+#include "tarni/setup/registration.h"
 
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 
-namespace tarni::installer {
+namespace tarni::setup {
 namespace {
+
+using installer::RegistryValue;
+using installer::RegistryWrite;
 
 constexpr REGSAM kView = KEY_WOW64_64KEY;
 
@@ -107,4 +110,4 @@ LSTATUS RemoveRegistryValue(const std::string& recordedKey, const std::string& n
   return ERROR_SUCCESS;
 }
 
-}  // namespace tarni::installer
+}  // namespace tarni::setup

@@ -7,7 +7,7 @@
 #pragma once
 #include <windows.h>
 
-namespace tarni::installer {
+namespace tarni::setup {
 
 // CoInitializeSecurity with the default access permissions, identify-level
 // impersonation at most for the servers this process calls, and no custom
@@ -15,4 +15,4 @@ namespace tarni::installer {
 // CoInitializeEx. Its result (RPC_E_TOO_LATE when an object came first).
 HRESULT SetElevatedComSecurity();
 
-}  // namespace tarni::installer
+}  // namespace tarni::setup

@@ -1,13 +1,13 @@
-// COM security of the elevated programs; see ElevatedCom.h.
-#include "ElevatedCom.h"
+// COM security of the elevated programs; see elevated_com.h.
+#include "tarni/setup/elevated_com.h"
 
 #include <objbase.h>
 
-namespace tarni::installer {
+namespace tarni::setup {
 
 HRESULT SetElevatedComSecurity() {
   return CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT, RPC_C_IMP_LEVEL_IDENTIFY,
                               nullptr, EOAC_NO_CUSTOM_MARSHAL, nullptr);
 }
 
-}  // namespace tarni::installer
+}  // namespace tarni::setup

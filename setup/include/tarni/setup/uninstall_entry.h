@@ -10,7 +10,7 @@
 
 #include "tarni/installer/uninstall_entry.h"
 
-namespace tarni::installer {
+namespace tarni::setup {
 
 // KEY_WOW64_64KEY in the x86_64 build, KEY_WOW64_32KEY in the i686 build:
 // where Windows' list of programs looks for a program of that width.
@@ -18,7 +18,7 @@ REGSAM UninstallKeyView();
 
 // Writes the values into the entry, creating it unless onlyIfPresent. The
 // system error code, ERROR_SUCCESS when every value was written.
-LSTATUS WriteUninstallEntry(const std::vector<EntryValue>& values, bool onlyIfPresent);
+LSTATUS WriteUninstallEntry(const std::vector<installer::EntryValue>& values, bool onlyIfPresent);
 
 // The record's lines; nothing when there is no entry (an entry without a
 // record gives no lines).
@@ -27,4 +27,4 @@ std::optional<std::vector<std::string>> ReadUninstallRecord();
 // Removes the entry; an entry that is gone already counts as removed.
 LSTATUS DeleteUninstallEntry();
 
-}  // namespace tarni::installer
+}  // namespace tarni::setup
