@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "tarni/deployment/layout.h"
 #include "tarni/installer/deployment.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/sha256.h"
@@ -80,8 +81,8 @@ class TemporaryCopy {
   DWORD error_ = 0;
 };
 
-static_assert(kFileGenericRead == FILE_GENERIC_READ && kFileWriteData == FILE_WRITE_DATA &&
-              kFileAppendData == FILE_APPEND_DATA);
+static_assert(deployment::kFileGenericRead == FILE_GENERIC_READ && deployment::kFileWriteData == FILE_WRITE_DATA &&
+              deployment::kFileAppendData == FILE_APPEND_DATA);
 
 }  // namespace
 
@@ -174,10 +175,10 @@ DWORD GrantUsersReadWrite(HANDLE file) {
       if (EqualSid(&ace->SidStart, users)) allowed |= ace->Mask;
     }
   }
-  if (!NeedsUsersGrant(allowed)) return ERROR_SUCCESS;
+  if (!deployment::NeedsUsersGrant(allowed)) return ERROR_SUCCESS;
 
   EXPLICIT_ACCESSW grant{};
-  grant.grfAccessPermissions = kUsersFileRights;
+  grant.grfAccessPermissions = deployment::kUsersFileRights;
   grant.grfAccessMode = GRANT_ACCESS;
   grant.grfInheritance = NO_INHERITANCE;
   grant.Trustee.TrusteeForm = TRUSTEE_IS_SID;
@@ -212,13 +213,13 @@ std::wstring DesktopFolder(HWND owner) {
 }
 
 std::wstring SaveDesktopShortcut(HWND owner, const std::wstring& target) {
-  const auto file = ShortcutPath(win::Narrow(DesktopFolder(owner)));
+  const auto file = deployment::ShortcutPath(win::Narrow(DesktopFolder(owner)));
   if (!file) return {};  // never into whatever the current folder is
   win::ComApartment apartment(COINIT_APARTMENTTHREADED);
   Microsoft::WRL::ComPtr<IShellLinkW> link;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return {};
   link->SetPath(target.c_str());
-  link->SetDescription(win::Widen(kShortcutDescription).c_str());
+  link->SetDescription(win::Widen(deployment::kShortcutDescription).c_str());
   Microsoft::WRL::ComPtr<IPersistFile> persist;
   if (FAILED(link.As(&persist))) return {};
   const std::wstring path = win::Widen(*file);

@@ -66,7 +66,7 @@ std::optional<std::string> WinInstallerPlatform::SaveDesktopShortcut(const std::
 
 bool WinInstallerPlatform::SchemeRegistered(const std::string& scheme) { return setup::SchemeRegistered(scheme); }
 
-bool WinInstallerPlatform::WriteRegistryKey(const RegistryWrite& write) {
+bool WinInstallerPlatform::WriteRegistryKey(const deployment::RegistryWrite& write) {
   return setup::WriteRegistryKey(write) == ERROR_SUCCESS;
 }
 
@@ -74,7 +74,7 @@ std::optional<std::vector<std::string>> WinInstallerPlatform::ReadUninstallRecor
   return setup::ReadUninstallRecord();
 }
 
-std::optional<std::string> WinInstallerPlatform::WriteUninstallEntry(const std::vector<EntryValue>& values,
+std::optional<std::string> WinInstallerPlatform::WriteUninstallEntry(const std::vector<deployment::EntryValue>& values,
                                                                      bool onlyIfPresent) {
   const LSTATUS status = setup::WriteUninstallEntry(values, onlyIfPresent);
   if (status == ERROR_SUCCESS) return std::nullopt;

@@ -28,9 +28,10 @@ class WinInstallerPlatform : public InstallerPlatform {
   CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite) override;
   std::optional<std::string> SaveDesktopShortcut(const std::string& target) override;
   bool SchemeRegistered(const std::string& scheme) override;
-  bool WriteRegistryKey(const RegistryWrite& write) override;
+  bool WriteRegistryKey(const deployment::RegistryWrite& write) override;
   std::optional<std::vector<std::string>> ReadUninstallRecord() override;
-  std::optional<std::string> WriteUninstallEntry(const std::vector<EntryValue>& values, bool onlyIfPresent) override;
+  std::optional<std::string> WriteUninstallEntry(const std::vector<deployment::EntryValue>& values,
+                                                 bool onlyIfPresent) override;
 
  private:
   HWND window_;

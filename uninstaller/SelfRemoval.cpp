@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "WinPlatform.h"
-#include "tarni/installer/uninstall_entry.h"
+#include "tarni/deployment/layout.h"
 #include "tarni/paths.h"
 #include "tarni/uninstaller/presenter.h"
 #include "tarni/win/handles.h"
@@ -108,7 +108,7 @@ DWORD RemoveItem(const std::wstring& path, bool folder, bool& refused) {
 
 void StartSecondStage(const std::wstring& original, bool andFolder) {
   const std::wstring folder = NewProtectedFolder();
-  const std::wstring copy = folder + L"\\" + win::Widen(installer::kUninstallerExecutable);
+  const std::wstring copy = folder + L"\\" + win::Widen(deployment::kUninstallerExecutable);
   if (folder.empty() || !CopyFileW(original.c_str(), copy.c_str(), TRUE)) {
     if (!folder.empty()) RemoveDirectoryW(folder.c_str());
     return RemoveOriginalAtRestart(original, andFolder);
@@ -135,8 +135,8 @@ void StartSecondStage(const std::wstring& original, bool andFolder) {
 void FinishRemoval(std::uintptr_t waitFor, const std::wstring& original, bool andFolder) {
   const win::UniqueHandle firstStage(reinterpret_cast<HANDLE>(waitFor));
   // Never anything but an uninstaller, and never this copy itself.
-  const std::wstring own = win::ExeFolder() + win::Widen(installer::kUninstallerExecutable);
-  if (!SamePath(FileNamePart(win::Narrow(original)), installer::kUninstallerExecutable) ||
+  const std::wstring own = win::ExeFolder() + win::Widen(deployment::kUninstallerExecutable);
+  if (!SamePath(FileNamePart(win::Narrow(original)), deployment::kUninstallerExecutable) ||
       SamePath(win::Narrow(original), win::Narrow(own)))
     return;
   if (firstStage) WaitForSingleObject(firstStage.get(), 60000);
@@ -162,7 +162,7 @@ void FinishRemoval(std::uintptr_t waitFor, const std::wstring& original, bool an
   }
   // This copy and its folder.
   const std::wstring self = win::ExeFolder();
-  RemoveAtRestart(self + win::Widen(installer::kUninstallerExecutable));
+  RemoveAtRestart(self + win::Widen(deployment::kUninstallerExecutable));
   RemoveAtRestart(self.substr(0, self.size() - 1));
 }
 

@@ -145,9 +145,9 @@ std::string FormatCoordinate(double value, std::string_view separator) {
   return out;
 }
 
-std::array<std::uint8_t, 16> HandoffFileContent(double longitudeMagnitude, double latitudeMagnitude) {
+std::array<std::uint8_t, 16> HandoffFileContent(const Position& magnitudes) {
   std::array<std::uint8_t, 16> bytes{};
-  const double values[2] = {longitudeMagnitude, latitudeMagnitude};
+  const double values[2] = {magnitudes.longitude.value, magnitudes.latitude.value};
   for (int v = 0; v < 2; ++v) {
     std::uint64_t bits;
     std::memcpy(&bits, &values[v], sizeof bits);

@@ -118,7 +118,7 @@ TEST(FormatCoordinate, WritesTheDigitsTheCLibraryWrites) {
 }
 
 TEST(HandoffFile, HoldsLongitudeThenLatitudeAsLittleEndianDoubles) {
-  const auto bytes = HandoffFileContent(37.5, 55.75);
+  const auto bytes = HandoffFileContent({Latitude{55.75}, Longitude{37.5}});
   const std::array<std::uint8_t, 16> expected = {0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x42, 0x40,
                                                  0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x4B, 0x40};
   EXPECT_EQ(bytes, expected);

@@ -1,11 +1,13 @@
 // Deployment folders, copy list, shortcut file and select-all label.
 #include <gtest/gtest.h>
 
+#include "tarni/deployment/layout.h"
 #include "tarni/installer/city_list.h"
 #include "tarni/installer/deployment.h"
 #include "tarni/installer/select_all.h"
 
 using namespace tarni::installer;
+using namespace tarni::deployment;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "tarni/sha256.h"
 
 using namespace tarni::installer;
+using namespace tarni::deployment;
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "tarni/uninstaller/presenter.h"
 
 using namespace tarni::uninstaller;
-using tarni::installer::FormatItem;
-using tarni::installer::InstalledItem;
-using tarni::installer::ItemKind;
+using tarni::deployment::FormatItem;
+using tarni::deployment::InstalledItem;
+using tarni::deployment::ItemKind;
 
 namespace {
 

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-handoff: a field is not a number\n");
     return 1;
   }
-  const auto bytes = tarni::HandoffFileContent(*lon, *lat);
+  const auto bytes = tarni::HandoffFileContent({tarni::Latitude{*lat}, tarni::Longitude{*lon}});
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();

@@ -10,8 +10,8 @@
 namespace tarni::setup {
 namespace {
 
-using installer::RegistryValue;
-using installer::RegistryWrite;
+using deployment::RegistryValue;
+using deployment::RegistryWrite;
 
 constexpr REGSAM kView = KEY_WOW64_64KEY;
 

@@ -8,9 +8,9 @@
 namespace tarni::setup {
 namespace {
 
-using installer::EntryValue;
-using installer::kRecordValue;
-using installer::kUninstallKey;
+using deployment::EntryValue;
+using deployment::kRecordValue;
+using deployment::kUninstallKey;
 
 std::wstring KeyPath() { return win::Widen(kUninstallKey); }
 

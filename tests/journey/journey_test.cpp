@@ -80,7 +80,7 @@ std::string Bytes(const std::array<std::uint8_t, 16>& bytes) {
 std::string HandoffFor(const Position& p) {
   const auto lat = tarni::CoordinateMagnitude({Narrow(p.lat[0]), Narrow(p.lat[1]), Narrow(p.lat[2]), Narrow(p.lat[3])});
   const auto lon = tarni::CoordinateMagnitude({Narrow(p.lon[0]), Narrow(p.lon[1]), Narrow(p.lon[2]), Narrow(p.lon[3])});
-  return lat && lon ? Bytes(tarni::HandoffFileContent(*lon, *lat)) : std::string();
+  return lat && lon ? Bytes(tarni::HandoffFileContent({tarni::Latitude{*lat}, tarni::Longitude{*lon}})) : std::string();
 }
 
 // The lines that Wine's "uninstaller --list" prints, one per entry of the

@@ -16,9 +16,9 @@ namespace tarni {
 // any other separator stays.
 std::string FormatCoordinate(double value, std::string_view decimalSeparator = ".");
 
-// Tarni.bin: longitude magnitude then latitude magnitude, IEEE 754 double,
-// little-endian.
-std::array<std::uint8_t, 16> HandoffFileContent(double longitudeMagnitude, double latitudeMagnitude);
+// Tarni.bin: the longitude's magnitude then the latitude's (the degrees
+// without their hemisphere), IEEE 754 double, little-endian.
+std::array<std::uint8_t, 16> HandoffFileContent(const Position& magnitudes);
 
 // Tarni.kml, complete bytes (UTF-8, no BOM, CR LF after every line).
 std::string KmlDocument(const PositionTexts& position);

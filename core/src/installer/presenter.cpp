@@ -33,11 +33,11 @@ std::string ShellInstalledMessage(const std::string& serverPath) {
   return "Оболочка ДубльГИС установлена. Запустите её: " + serverPath;
 }
 
-std::vector<DeploymentAction> DeploymentPlan(const DeploymentFolders& folders) {
+std::vector<DeploymentAction> DeploymentPlan(const deployment::DeploymentFolders& folders) {
   std::vector<DeploymentAction> plan;
   bool viewerFolderMade = false;
-  for (const CopyStep& step : CopyList()) {
-    const bool intoViewer = step.destination == Destination::Viewer;
+  for (const deployment::CopyStep& step : deployment::CopyList()) {
+    const bool intoViewer = step.destination == deployment::Destination::Viewer;
     if (intoViewer && !viewerFolderMade) {
       plan.push_back({DeploymentAction::Kind::CreateFolder, {}, folders.viewer, false});
       viewerFolderMade = true;
@@ -107,51 +107,57 @@ void InstallerPresenter::InstallCities() {
 
 void InstallerPresenter::CancelCities() { platform_.CancelCityPass(); }
 
-std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolders& folders, Written& written) {
+std::optional<std::string> InstallerPresenter::CopyViewer(const deployment::DeploymentFolders& folders,
+                                                          Written& written) {
   for (const DeploymentAction& action : DeploymentPlan(folders)) {
     if (action.kind == DeploymentAction::Kind::CreateFolder) {
       platform_.CreateFolder(action.destination);
       // Removed only when empty, so recorded whether or not it was new.
-      written.items.push_back({.kind = ItemKind::Folder, .path = action.destination});
+      written.items.push_back({.kind = deployment::ItemKind::Folder, .path = action.destination});
       continue;
     }
     CopyResult copied = platform_.CopyWithTime(action.source, action.destination, action.usersMayWrite);
     if (copied.error) return copied.error;
     written.bytes += copied.size;
     if (action.usersMayWrite)
-      written.items.push_back({.kind = ItemKind::Rewritten, .path = action.destination});
+      written.items.push_back({.kind = deployment::ItemKind::Rewritten, .path = action.destination});
     else
-      written.items.push_back(
-          {.kind = ItemKind::File, .path = action.destination, .size = copied.size, .sha256 = copied.sha256});
+      written.items.push_back({.kind = deployment::ItemKind::File,
+                               .path = action.destination,
+                               .size = copied.size,
+                               .sha256 = copied.sha256});
     if (copied.grantError)
       written.grantFailures.push_back(UsersGrantFailedMessage(action.destination, *copied.grantError));
   }
-  const std::string viewer = folders.viewer + kViewerExecutable;
+  const std::string viewer = folders.viewer + deployment::kViewerExecutable;
   if (const auto shortcut = platform_.SaveDesktopShortcut(viewer))
-    written.items.push_back({.kind = ItemKind::Shortcut, .path = *shortcut, .target = viewer});
+    written.items.push_back({.kind = deployment::ItemKind::Shortcut, .path = *shortcut, .target = viewer});
   // "Open with" for .gpx and .kml, geo: links. Recorded whether or not every
   // value went in: whatever part of it did is removed with the rest.
-  for (const RegistryWrite& write : RegistrationPlan(viewer, platform_.SchemeRegistered(kGeoScheme))) {
+  for (const deployment::RegistryWrite& write :
+       deployment::RegistrationPlan(viewer, platform_.SchemeRegistered(deployment::kGeoScheme))) {
     platform_.WriteRegistryKey(write);
     written.items.insert(written.items.end(), write.recorded.begin(), write.recorded.end());
   }
   return std::nullopt;
 }
 
-std::optional<std::string> InstallerPresenter::RegisterForRemoval(const DeploymentFolders& folders,
+std::optional<std::string> InstallerPresenter::RegisterForRemoval(const deployment::DeploymentFolders& folders,
                                                                   const Written& written, bool whole) {
   const std::optional<std::vector<std::string>> earlier = platform_.ReadUninstallRecord();
-  const std::vector<InstalledItem> items =
-      MergeRecords(earlier ? ParseRecord(*earlier) : std::vector<InstalledItem>{}, written.items);
+  const std::vector<deployment::InstalledItem> items = deployment::MergeRecords(
+      earlier ? deployment::ParseRecord(*earlier) : std::vector<deployment::InstalledItem>{}, written.items);
   if (whole)
     return platform_.WriteUninstallEntry(
-        UninstallEntryValues({ProductVersion(), folders.viewer, written.bytes, items}), false);
+        deployment::UninstallEntryValues({deployment::ProductVersion(), folders.viewer, written.bytes, items}), false);
   // A deployment that stopped has no uninstaller of its own to name; an
   // earlier entry learns of the files it replaced, so that they are not
   // taken for someone else's.
   if (earlier && !written.items.empty())
-    platform_.WriteUninstallEntry(
-        {{.name = kRecordValue, .type = EntryValue::Type::TextList, .list = FormatRecord(items)}}, true);
+    platform_.WriteUninstallEntry({{.name = deployment::kRecordValue,
+                                    .type = deployment::EntryValue::Type::TextList,
+                                    .list = deployment::FormatRecord(items)}},
+                                  true);
   return std::nullopt;
 }
 
@@ -159,7 +165,8 @@ void InstallerPresenter::DeployViewer() {
   const std::optional<std::string> serverPath = InstalledShell(kInstallShellFirstForViewerText);
   if (!serverPath) return;
 
-  const DeploymentFolders folders = MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
+  const deployment::DeploymentFolders folders =
+      deployment::MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
   std::optional<std::string> error, entryError;
   Written written;
   {

@@ -3,13 +3,13 @@
 
 #include <charconv>
 
-#include "tarni/installer/deployment.h"
+#include "tarni/deployment/layout.h"
 #include "tarni/paths.h"
 
 namespace tarni::uninstaller {
 
-using installer::InstalledItem;
-using installer::ItemKind;
+using deployment::InstalledItem;
+using deployment::ItemKind;
 
 std::string ViewerRunningMessage(const std::vector<std::string>& paths) {
   std::string text = "Программа TarniGPS открыта:\n";
@@ -84,7 +84,7 @@ bool UninstallPresenter::ViewersClosed(const std::vector<InstalledItem>& items) 
     std::vector<std::string> running;
     for (const std::string& program : platform_.RunningPrograms())
       for (const InstalledItem& item : items)
-        if (item.kind == ItemKind::File && SamePath(FileNamePart(item.path), installer::kViewerExecutable) &&
+        if (item.kind == ItemKind::File && SamePath(FileNamePart(item.path), deployment::kViewerExecutable) &&
             SamePath(program, item.path)) {
           running.push_back(item.path);
           break;
@@ -101,7 +101,7 @@ int UninstallPresenter::Run() {
     return kNotInstalled;
   }
   if (!silent_ && !view_.AskYesNo(kConfirmText)) return kDeclined;
-  const std::vector<InstalledItem> items = installer::ParseRecord(*record);
+  const std::vector<InstalledItem> items = deployment::ParseRecord(*record);
   if (!ViewersClosed(items)) return silent_ ? kViewerRunning : kDeclined;
 
   const std::string own = platform_.OwnPath();

@@ -203,7 +203,7 @@ void ViewerPresenter::ShowIn2Gis() {
     ShowMessage(kEnterNumberText);
     return;
   }
-  const auto bytes = HandoffFileContent(magnitudes->longitude, magnitudes->latitude);
+  const auto bytes = HandoffFileContent(magnitudes->position());
   const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // A folder the system cannot name is a failure: a bare file name would
   // land in whatever folder is current.

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tarni/deployment/layout.h"
+#include "tarni/deployment/registration.h"
+#include "tarni/deployment/uninstall_entry.h"
 #include "tarni/installer/deployment.h"
 #include "tarni/installer/package_run.h"
-#include "tarni/installer/registration.h"
 #include "tarni/installer/select_all.h"
 #include "tarni/installer/shell_lookup.h"
-#include "tarni/installer/uninstall_entry.h"
 #include "tarni/message.h"
 
 namespace tarni::installer {
@@ -117,11 +118,11 @@ class InstallerPlatform {
   virtual bool SchemeRegistered(const std::string& scheme) = 0;
   // Creates (or opens) the key under HKLM and writes its values; false when
   // any of it failed. Nothing is reported to the user either way.
-  virtual bool WriteRegistryKey(const RegistryWrite& write) = 0;
+  virtual bool WriteRegistryKey(const deployment::RegistryWrite& write) = 0;
   // Writes these values into the uninstall entry, creating it unless
   // onlyIfPresent; the system's text when that failed (or, with
   // onlyIfPresent, there is no entry).
-  virtual std::optional<std::string> WriteUninstallEntry(const std::vector<EntryValue>& values,
+  virtual std::optional<std::string> WriteUninstallEntry(const std::vector<deployment::EntryValue>& values,
                                                          bool onlyIfPresent) = 0;
 };
 
@@ -136,7 +137,7 @@ struct DeploymentAction {
 
 // The copy list for these folders, in order, with the viewer folder created
 // just before the first copy into it.
-std::vector<DeploymentAction> DeploymentPlan(const DeploymentFolders& folders);
+std::vector<DeploymentAction> DeploymentPlan(const deployment::DeploymentFolders& folders);
 
 class InstallerPresenter {
  public:
@@ -168,17 +169,17 @@ class InstallerPresenter {
   bool ReportedWrongType(const LookupResult& shell);
   // What one deployment wrote.
   struct Written {
-    std::vector<InstalledItem> items;
+    std::vector<deployment::InstalledItem> items;
     std::uint64_t bytes = 0;
     std::vector<std::string> grantFailures;  // a message for each failed grant
   };
   // The deployment's folder, copies and shortcut; the first copy's error
   // stops them and is returned.
-  std::optional<std::string> CopyViewer(const DeploymentFolders& folders, Written& written);
+  std::optional<std::string> CopyViewer(const deployment::DeploymentFolders& folders, Written& written);
   // Registers what was written: after a whole deployment the entry with
   // everything, after one that stopped the record of an existing entry
   // only. The system's text when a whole deployment's entry failed.
-  std::optional<std::string> RegisterForRemoval(const DeploymentFolders& folders, const Written& written,
+  std::optional<std::string> RegisterForRemoval(const deployment::DeploymentFolders& folders, const Written& written,
                                                 bool whole);
 
   InstallerView& view_;

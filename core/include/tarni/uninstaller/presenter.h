@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tarni/installer/uninstall_entry.h"
+#include "tarni/deployment/uninstall_entry.h"
 #include "tarni/message.h"
 
 namespace tarni::uninstaller {
@@ -175,7 +175,7 @@ class UninstallPresenter {
  private:
   // Waits for every recorded viewer to be closed; false when the user
   // cancelled (or, silent, one runs).
-  bool ViewersClosed(const std::vector<installer::InstalledItem>& items);
+  bool ViewersClosed(const std::vector<deployment::InstalledItem>& items);
 
   UninstallView& view_;
   UninstallPlatform& platform_;

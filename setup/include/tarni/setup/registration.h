@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tarni/installer/registration.h"
+#include "tarni/deployment/registration.h"
 
 namespace tarni::setup {
 
@@ -15,7 +15,7 @@ bool SchemeRegistered(const std::string& scheme);
 
 // Creates or opens the key under HKLM and writes its values; the system
 // error code of the first failure, ERROR_SUCCESS when all went in.
-LSTATUS WriteRegistryKey(const installer::RegistryWrite& write);
+LSTATUS WriteRegistryKey(const deployment::RegistryWrite& write);
 
 // Removes a recorded key ("HKLM\<key>") with everything in it; with a
 // command, only while the key's shell\open\command still holds it. A key

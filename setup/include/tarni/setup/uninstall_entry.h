@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tarni/installer/uninstall_entry.h"
+#include "tarni/deployment/uninstall_entry.h"
 
 namespace tarni::setup {
 
@@ -18,7 +18,7 @@ REGSAM UninstallKeyView();
 
 // Writes the values into the entry, creating it unless onlyIfPresent. The
 // system error code, ERROR_SUCCESS when every value was written.
-LSTATUS WriteUninstallEntry(const std::vector<installer::EntryValue>& values, bool onlyIfPresent);
+LSTATUS WriteUninstallEntry(const std::vector<deployment::EntryValue>& values, bool onlyIfPresent);
 
 // The record's lines; nothing when there is no entry (an entry without a
 // record gives no lines).

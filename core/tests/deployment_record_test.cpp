@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tarni/installer/uninstall_entry.h"
+#include "tarni/deployment/uninstall_entry.h"
 #include "tarni/paths.h"
 
-using namespace tarni::installer;
+using namespace tarni::deployment;
 
 namespace {
 
@@ -64,13 +64,18 @@ TEST(InstallUninstallEntry, EstimatedSizeIsInKibRoundedUp) {
 
 TEST(InstallUninstallRecord, EachKindReadsBackAsWritten) {
   const InstalledItem items[] = {
-      {.kind = ItemKind::File, .path = "C:\\Program Files\\ДубльГИС\\Plugins\\Markolin.dgxpi", .size = 0,
+      {.kind = ItemKind::File,
+       .path = "C:\\Program Files\\ДубльГИС\\Plugins\\Markolin.dgxpi",
+       .size = 0,
        .sha256 = kDigest},
-      {.kind = ItemKind::File, .path = "\\\\server\\share\\Tarni Ostrel\\point_f.png", .size = 18446744073709551615u,
+      {.kind = ItemKind::File,
+       .path = "\\\\server\\share\\Tarni Ostrel\\point_f.png",
+       .size = 18446744073709551615u,
        .sha256 = kDigest},
       {.kind = ItemKind::Rewritten, .path = "D:\\2GIS\\Plugins\\Tarni Ostrel\\Tarni.bin"},
       {.kind = ItemKind::Folder, .path = "D:\\2GIS\\Plugins\\Tarni Ostrel\\"},
-      {.kind = ItemKind::Shortcut, .path = "C:\\Users\\Оля\\Рабочий стол\\TarniGPS.lnk",
+      {.kind = ItemKind::Shortcut,
+       .path = "C:\\Users\\Оля\\Рабочий стол\\TarniGPS.lnk",
        .target = "D:\\2GIS\\Plugins\\Tarni Ostrel\\Lokamir.exe"},
   };
   for (const InstalledItem& item : items) {
@@ -83,23 +88,23 @@ TEST(InstallUninstallRecord, LinesThatNameNothingSafelyAreSkipped) {
   const std::string lines[] = {
       "",
       "file",
-      "file|C:\\a.exe|12",                                  // no digest
-      "file|C:\\a.exe|12|" + kDigest + "|extra",            // a field too many
-      "file|C:\\a.exe||" + kDigest,                         // no size
-      "file|C:\\a.exe|-1|" + kDigest,                       // not a size
-      "file|C:\\a.exe|12x|" + kDigest,                      // not a size
-      "file|C:\\a.exe|99999999999999999999|" + kDigest,     // beyond 64 bits
-      "file|C:\\a.exe|12|" + kDigest.substr(1),             // digest too short
-      "file|C:\\a.exe|12|" + std::string(64, 'A'),          // not lowercase hexadecimal
-      "file|a.exe|12|" + kDigest,                           // relative: the current folder's
-      "rewritten|\\Tarni.bin",                              // the current drive's
-      "rewritten|C:Tarni.bin",                              // the drive's current folder's
-      "folder|",                                            // nothing
-      "folder|C:\\a\\|C:\\b\\",                             // two paths
-      "shortcut|C:\\d\\TarniGPS.lnk",                       // no target
-      "shortcut|C:\\d\\TarniGPS.lnk|Lokamir.exe",           // relative target
-      "registry|HKLM\\Software\\Other",                     // a kind this version does not know
-      "FILE|C:\\a.exe|12|" + kDigest,                       // the words are lowercase
+      "file|C:\\a.exe|12",                               // no digest
+      "file|C:\\a.exe|12|" + kDigest + "|extra",         // a field too many
+      "file|C:\\a.exe||" + kDigest,                      // no size
+      "file|C:\\a.exe|-1|" + kDigest,                    // not a size
+      "file|C:\\a.exe|12x|" + kDigest,                   // not a size
+      "file|C:\\a.exe|99999999999999999999|" + kDigest,  // beyond 64 bits
+      "file|C:\\a.exe|12|" + kDigest.substr(1),          // digest too short
+      "file|C:\\a.exe|12|" + std::string(64, 'A'),       // not lowercase hexadecimal
+      "file|a.exe|12|" + kDigest,                        // relative: the current folder's
+      "rewritten|\\Tarni.bin",                           // the current drive's
+      "rewritten|C:Tarni.bin",                           // the drive's current folder's
+      "folder|",                                         // nothing
+      "folder|C:\\a\\|C:\\b\\",                          // two paths
+      "shortcut|C:\\d\\TarniGPS.lnk",                    // no target
+      "shortcut|C:\\d\\TarniGPS.lnk|Lokamir.exe",        // relative target
+      "registry|HKLM\\Software\\Other",                  // a kind this version does not know
+      "FILE|C:\\a.exe|12|" + kDigest,                    // the words are lowercase
   };
   for (const std::string& line : lines) EXPECT_EQ(ParseItem(line), std::nullopt) << line;
   const std::vector<std::string> record = {lines[1], "folder|C:\\x\\", lines[17]};
@@ -109,8 +114,8 @@ TEST(InstallUninstallRecord, LinesThatNameNothingSafelyAreSkipped) {
 // Any path Windows allows (no bar, no control character) in any script
 // survives the record.
 TEST(InstallUninstallRecord, RandomPathsSurviveTheRecord) {
-  const std::vector<std::string> pieces = {"a", "Z", "0", " ", ".", "-", "_", "(", ")", "'", "&", "#", "%", "~",
-                                           "\\", "ё", "Ж", "ы", "€", "中", "😀", "ü", "\xc2\xa0"};
+  const std::vector<std::string> pieces = {"a", "Z", "0",  " ", ".", "-", "_", "(",  ")", "'", "&",       "#",
+                                           "%", "~", "\\", "ё", "Ж", "ы", "€", "中", "😀", "ü", "\xc2\xa0"};
   std::mt19937 random(18);
   for (int round = 0; round < 500; ++round) {
     std::string path = round % 2 ? "C:\\" : "\\\\host\\share\\";
@@ -133,12 +138,12 @@ TEST(InstallUninstallRecord, PathsCompareWithoutRegardToLatinCase) {
 }
 
 TEST(InstallUninstallRecord, LaterDeploymentTakesTheEarlierOnesPlace) {
-  const InstalledItem oldDll{.kind = ItemKind::File, .path = "C:\\S\\Tarni Ostrel\\Markolin.dll", .size = 1,
-                             .sha256 = std::string(64, '1')};
-  const InstalledItem newDll{.kind = ItemKind::File, .path = "c:\\s\\tarni ostrel\\markolin.dll", .size = 2,
-                             .sha256 = std::string(64, '2')};
-  const InstalledItem otherShell{.kind = ItemKind::File, .path = "D:\\Old\\Tarni Ostrel\\Markolin.dll", .size = 1,
-                                 .sha256 = std::string(64, '1')};
+  const InstalledItem oldDll{
+      .kind = ItemKind::File, .path = "C:\\S\\Tarni Ostrel\\Markolin.dll", .size = 1, .sha256 = std::string(64, '1')};
+  const InstalledItem newDll{
+      .kind = ItemKind::File, .path = "c:\\s\\tarni ostrel\\markolin.dll", .size = 2, .sha256 = std::string(64, '2')};
+  const InstalledItem otherShell{
+      .kind = ItemKind::File, .path = "D:\\Old\\Tarni Ostrel\\Markolin.dll", .size = 1, .sha256 = std::string(64, '1')};
   const InstalledItem folder{.kind = ItemKind::Folder, .path = "C:\\S\\Tarni Ostrel\\"};
   const InstalledItem oldLink{.kind = ItemKind::Shortcut, .path = "C:\\D\\TarniGPS.lnk", .target = "D:\\Old\\L.exe"};
   const InstalledItem newLink{.kind = ItemKind::Shortcut, .path = "C:\\D\\TarniGPS.lnk", .target = "C:\\S\\L.exe"};

@@ -1,16 +1,12 @@
-// The uninstall entry's values and the record of what the deployment wrote.
-#include "tarni/installer/uninstall_entry.h"
+// The record of what a deployment wrote: its lines written and read back.
+#include "tarni/deployment/record.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "tarni/installer/deployment.h"
+#include "tarni/paths.h"
 
-#ifndef TARNI_PRODUCT_VERSION
-#error "TARNI_PRODUCT_VERSION must be defined (the project's version)"
-#endif
-
-namespace tarni::installer {
+namespace tarni::deployment {
 namespace {
 
 constexpr struct {
@@ -56,8 +52,6 @@ bool IsDigest(std::string_view text) {
 }
 
 }  // namespace
-
-const char* ProductVersion() { return TARNI_PRODUCT_VERSION; }
 
 std::string FormatItem(const InstalledItem& item) {
   switch (item.kind) {
@@ -136,32 +130,4 @@ std::vector<InstalledItem> MergeRecords(const std::vector<InstalledItem>& earlie
   return merged;
 }
 
-std::uint32_t EstimatedSizeKiB(std::uint64_t bytes) {
-  const std::uint64_t kib = bytes / 1024 + (bytes % 1024 != 0);
-  return kib > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(kib);
-}
-
-std::vector<EntryValue> UninstallEntryValues(const EntryFacts& facts) {
-  const auto text = [](std::string name, std::string value) {
-    return EntryValue{.name = std::move(name), .type = EntryValue::Type::Text, .text = std::move(value)};
-  };
-  const auto number = [](std::string name, std::uint32_t value) {
-    return EntryValue{.name = std::move(name), .type = EntryValue::Type::Number, .number = value};
-  };
-  const std::string uninstaller = "\"" + facts.viewerFolder + kUninstallerExecutable + "\"";
-  return {
-      text("DisplayName", std::string(kProductName) + " " + facts.version),
-      text("DisplayVersion", facts.version),
-      text("Publisher", kPublisher),
-      text("InstallLocation", facts.viewerFolder),
-      text("DisplayIcon", facts.viewerFolder + kViewerExecutable + ",0"),
-      number("EstimatedSize", EstimatedSizeKiB(facts.bytes)),
-      number("NoModify", 1),
-      number("NoRepair", 1),
-      text("UninstallString", uninstaller),
-      text("QuietUninstallString", uninstaller + " " + kSilentSwitch),
-      {.name = kRecordValue, .type = EntryValue::Type::TextList, .list = FormatRecord(facts.items)},
-  };
-}
-
-}  // namespace tarni::installer
+}  // namespace tarni::deployment

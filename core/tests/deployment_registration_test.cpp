@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tarni/installer/registration.h"
+#include "tarni/deployment/registration.h"
 
-using namespace tarni::installer;
+using namespace tarni::deployment;
 
 namespace {
 

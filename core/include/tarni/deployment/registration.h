@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tarni/installer/uninstall_entry.h"
+#include "tarni/deployment/uninstall_entry.h"
 
-namespace tarni::installer {
+namespace tarni::deployment {
 
 // The registry paths, under HKEY_LOCAL_MACHINE (64-bit view on 64-bit
 // Windows, where the shell looks for them).
@@ -58,4 +58,4 @@ std::vector<RegistryWrite> RegistrationPlan(const std::string& viewerPath, bool 
 // "HKLM\<key>", as the record writes registry paths.
 std::string RecordedKeyPath(const std::string& key);
 
-}  // namespace tarni::installer
+}  // namespace tarni::deployment

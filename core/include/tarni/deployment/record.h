@@ -1,6 +1,5 @@
-// The entry in Windows' list of installed programs that the viewer
-// deployment registers, and the record in it of what the deployment wrote,
-// which the uninstaller reads to remove exactly that.
+// The record of what a deployment wrote: one line per item, kept in the
+// uninstall entry, read by the uninstaller to remove exactly that.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -8,24 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tarni/paths.h"
-
-namespace tarni::installer {
-
-// HKLM\<kUninstallKey>, in the registry view of the program's own width
-// (64-bit for x86_64, 32-bit for i686).
-inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarniGPS";
-inline constexpr const char* kProductName = "TarniGPS";
-inline constexpr const char* kPublisher = "TarniGPS";
-// The uninstaller, copied beside the viewer.
-inline constexpr const char* kUninstallerExecutable = "Uninstall.exe";
-// The uninstaller's switch that asks nothing.
-inline constexpr const char* kSilentSwitch = "/S";
-// The entry's value holding the record (REG_MULTI_SZ, one item a line).
-inline constexpr const char* kRecordValue = "TarniGPSItems";
-
-// The build's version, "major.minor.patch.tweak".
-const char* ProductVersion();
+namespace tarni::deployment {
 
 // One thing a deployment wrote.
 enum class ItemKind {
@@ -44,11 +26,11 @@ enum class ItemKind {
 
 struct InstalledItem {
   ItemKind kind = ItemKind::File;
-  std::string path{};          // full path, UTF-8
-  std::uint64_t size = 0;      // File: bytes written
-  std::string sha256{};        // File: 64 lowercase hexadecimal digits
-  std::string target{};        // Shortcut: the viewer it points at; RegistryKey: its command (may be
-                               // empty); RegistryValue: the value's name
+  std::string path{};      // full path, UTF-8
+  std::uint64_t size = 0;  // File: bytes written
+  std::string sha256{};    // File: 64 lowercase hexadecimal digits
+  std::string target{};    // Shortcut: the viewer it points at; RegistryKey: its command (may be
+                           // empty); RegistryValue: the value's name
   bool operator==(const InstalledItem&) const = default;
 };
 
@@ -72,28 +54,4 @@ std::vector<InstalledItem> ParseRecord(const std::vector<std::string>& lines);
 std::vector<InstalledItem> MergeRecords(const std::vector<InstalledItem>& earlier,
                                         const std::vector<InstalledItem>& later);
 
-// One value of the entry.
-struct EntryValue {
-  enum class Type { Text, Number, TextList };
-  std::string name{};
-  Type type = Type::Text;
-  std::string text{};
-  std::uint32_t number = 0;
-  std::vector<std::string> list{};
-  bool operator==(const EntryValue&) const = default;
-};
-
-// The entry after a deployment into `viewerFolder` (ending with a
-// backslash) that wrote `bytes` in its copies; `items` is the whole record.
-struct EntryFacts {
-  std::string version;
-  std::string viewerFolder;
-  std::uint64_t bytes = 0;
-  std::vector<InstalledItem> items;
-};
-std::vector<EntryValue> UninstallEntryValues(const EntryFacts& facts);
-
-// KiB, rounded up, as EstimatedSize counts.
-std::uint32_t EstimatedSizeKiB(std::uint64_t bytes);
-
-}  // namespace tarni::installer
+}  // namespace tarni::deployment

@@ -1,9 +1,9 @@
 // The viewer's registration for .gpx and .kml files and geo: links.
-#include "tarni/installer/registration.h"
+#include "tarni/deployment/registration.h"
 
-#include "tarni/installer/deployment.h"
+#include "tarni/deployment/layout.h"
 
-namespace tarni::installer {
+namespace tarni::deployment {
 
 std::string OpenCommand(const std::string& viewerPath) { return "\"" + viewerPath + "\" \"%1\""; }
 
@@ -58,4 +58,4 @@ std::vector<RegistryWrite> RegistrationPlan(const std::string& viewerPath, bool 
   return plan;
 }
 
-}  // namespace tarni::installer
+}  // namespace tarni::deployment

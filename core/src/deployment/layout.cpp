@@ -1,0 +1,40 @@
+// Deployment folders, copy list and shortcut file.
+#include "tarni/deployment/layout.h"
+
+#include "tarni/paths.h"
+
+namespace tarni::deployment {
+
+DeploymentFolders MakeDeploymentFolders(std::string_view installerFolder, std::string_view serverPath) {
+  DeploymentFolders f;
+  f.source = std::string(installerFolder) + "ZERIrededez\\";
+  f.shell = FolderPart(serverPath);
+  f.plugins = f.shell + "Plugins\\";
+  f.viewer = f.plugins + "Tarni Ostrel\\";
+  return f;
+}
+
+const std::array<CopyStep, 6>& CopyList() {
+  static const std::array<CopyStep, 6> steps = {{
+      {"Markolin.dgxpi", Destination::Plugins},
+      {"Tarni.bin", Destination::Viewer, true},
+      {"Markolin.dll", Destination::Viewer},
+      {kViewerExecutable, Destination::Viewer},
+      {"point_f.png", Destination::Viewer},
+      {kUninstallerExecutable, Destination::Viewer},
+  }};
+  return steps;
+}
+
+bool NeedsUsersGrant(std::uint32_t explicitlyAllowed) {
+  return (explicitlyAllowed & kUsersFileRights) != kUsersFileRights;
+}
+
+std::optional<std::string> ShortcutPath(std::string_view desktopFolder) {
+  if (desktopFolder.empty()) return std::nullopt;
+  std::string path(desktopFolder);
+  if (path.back() != '\\') path += '\\';
+  return path + kShortcutName;
+}
+
+}  // namespace tarni::deployment
