@@ -41,7 +41,7 @@ using tarni::uidriver::ReadWholeFile;
 using tarni::test::InstallerApp;
 using tarni::win::Narrow;
 
-// The installer's window contract (tests/installer/installer_driver.h) and
+// The installer's window contract (tests/setup_fixture/installer_driver.h) and
 // the boxes of this journey.
 constexpr int kNovosibirskBox = tarni::test::kFirstCityBox + 12;
 constexpr int kTomskBox = tarni::test::kFirstCityBox + 18;

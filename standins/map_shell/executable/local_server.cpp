@@ -2,7 +2,7 @@
 // city packages installed: every "*.txt" file in "<Program Files>\Tarni
 // Stand-in Bases" holds one base name (UTF-8), listed in file name order. Its
 // calls are logged to "standin_shell_calls.log" beside the executable, in the
-// stand-in map shell's log format (tests/mapshell/README.md), unless a file
+// stand-in map shell's log format (standins/map_shell/README.md), unless a file
 // "standin_shell_calls.off" lies beside the executable (the start benchmark
 // times the viewer without the cost of the log). Its delays, before it
 // registers its class and per call, are the stand-in map shell's settings

@@ -22,7 +22,7 @@ namespace tarni::test {
 inline constexpr wchar_t kShellClassKey[] = L"Software\\Classes\\CLSID\\{1FE40EA0-BCD0-4235-B5F1-72123E3BA724}";
 inline constexpr wchar_t kShellPackageName[] = L"2GISShell-3.0.2.msi";
 
-// Product codes of the stand-in packages (see packages/*.wxs).
+// Product codes of the stand-in packages (see standins/shell_packages/*.wxs).
 inline constexpr wchar_t kShellProduct[] = L"{52FFD91A-7997-4ACF-BEEC-FBD49ED4BF74}";
 inline constexpr wchar_t kHoldProduct[] = L"{93E14DCC-1B5E-465A-A5D2-555C95BEB37E}";
 inline constexpr wchar_t kOmsk1Product[] = L"{FBF69F62-0F31-4C89-88C2-9E0CA2DB210A}";
