@@ -6,10 +6,11 @@
 # shell's type library; xorriso makes the install medium's image, osslsigncode
 # signs its programs and openssl makes the signing test's throw-away
 # certificate; clang-format (with git-clang-format) checks the formatting of
-# changed product code; the rest builds and tests.
+# changed product code; python3 reads the programs' imports for the medium's
+# check; the rest builds and tests.
 TARNI_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
                 wine wine64 xvfb wixl googletest imagemagick x11-utils libgeographiclib-dev libssl-dev
-                xorriso osslsigncode openssl clang-format)
+                xorriso osslsigncode openssl clang-format python3)
 
 tarni_install_prerequisites() {
   local missing=()

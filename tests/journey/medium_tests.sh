@@ -5,8 +5,9 @@
 #     autorun.inf, Tarni.bin at the documented default position, the
 #     stand-ins labelled as such;
 #   - release programs (the installer, the viewer and the uninstaller):
-#     stripped, their symbols in <name>.debug beside the build, importing
-#     Windows' own DLLs only, their manifests asking for the right execution
+#     stripped, their symbols in <name>.debug beside the build, needing
+#     Windows' own DLLs only (the import table and the delay-load
+#     descriptors, read by pe_imports.py), their manifests asking for the right execution
 #     level and carrying the build's version; the stand-in plug-in exports
 #     nothing;
 #   - signing with a throw-away certificate made here (verified against it,
@@ -107,16 +108,64 @@ stripped_with_symbols_beside() {
   done
   ! find "$DISC" -name "*.debug" | grep -q .
 }
-windows_dlls_only() {
-  local exe dll
-  for exe in "$DISC/Installer.exe" "$DISC/ZERIrededez/Lokamir.exe" "$DISC/ZERIrededez/Uninstall.exe"; do
-    for dll in $("$OBJDUMP" -p "$exe" | awk '/DLL Name:/ {print tolower($3)}'); do
-      case "$dll" in
-        kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comctl32.dll|comdlg32.dll|msvcrt.dll|api-ms-win-*) ;;
-        *) echo "$exe imports $dll"; return 1 ;;
+# The DLLs a program needs, from its import table and its delay-load
+# descriptors ("import <dll>" and "delay <dll>" lines, pe_imports.py); fails
+# on a delay-loaded function whose entry does not lead to its loading stub.
+PE_IMPORTS="$(dirname "$0")/pe_imports.py"
+needed_dlls() { python3 "$PE_IMPORTS" "$1"; }
+# Windows' own DLLs only, loaded at start or on first use.
+only_windows_dlls() {  # only_windows_dlls <program>...
+  local exe kind dll listing
+  for exe in "$@"; do
+    listing="$(needed_dlls "$exe")" || return 1
+    while read -r kind dll; do
+      case "${dll,,}" in
+        kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comctl32.dll|comdlg32.dll|msvcrt.dll|bcrypt.dll|api-ms-win-*) ;;
+        *) echo "$exe needs $dll ($kind)"; return 1 ;;
       esac
-    done
+    done <<<"$listing"
   done
+}
+windows_dlls_only() {
+  only_windows_dlls "$DISC/Installer.exe" "$DISC/ZERIrededez/Lokamir.exe" "$DISC/ZERIrededez/Uninstall.exe"
+}
+# The delay-load descriptors are read: the DLLs loaded on first use are
+# listed beside those of the import table, and kept out of it.
+delay_loaded() {  # delay_loaded <program> <dll>...
+  local exe="$1" listing dll
+  shift
+  listing="$(needed_dlls "$exe")" || return 1
+  echo "$exe:" $listing
+  for dll in "$@"; do
+    grep -qix "delay $dll" <<<"$listing" || { echo "$dll is not listed as delay-loaded"; return 1; }
+    grep -qix "import $dll" <<<"$listing" && { echo "$dll is in the import table too"; return 1; }
+  done
+  return 0
+}
+delay_imports_seen() {
+  delay_loaded "$DISC/Installer.exe" bcrypt.dll && delay_loaded "$DISC/ZERIrededez/Uninstall.exe" bcrypt.dll &&
+    delay_loaded "$DISC/ZERIrededez/Lokamir.exe" ole32.dll oleaut32.dll shell32.dll
+}
+# The i686 programs (the win32 tree, which the test command builds before the
+# tests run; its programs cannot run here): Windows' DLLs only, and every
+# delay-loaded function's entry leads to its loading stub.
+I686_BUILD="$(cd "$(dirname "$0")/../.." && pwd)/build/win32"
+i686_programs_load_on_first_use() {
+  local programs=("$I686_BUILD/installer/Installer.exe" "$I686_BUILD/viewer/Lokamir.exe"
+                  "$I686_BUILD/uninstaller/Uninstall.exe")
+  [ -f "${programs[0]}" ] || { echo "no i686 build in $I686_BUILD: not checked"; return 0; }
+  only_windows_dlls "${programs[@]}" && delay_loaded "${programs[1]}" ole32.dll oleaut32.dll shell32.dll
+}
+# A delay-loaded DLL that is not Windows' own is refused: the installer with
+# the name in its delay-load descriptor changed (same length, so nothing else
+# moves).
+foreign_delay_import_refused() {
+  local exe="$SCRATCH/Foreign.exe" out
+  LC_ALL=C sed 's/bcrypt\.dll/tarnix\.dll/g' "$DISC/Installer.exe" >"$exe" || return 1
+  cmp -s "$exe" "$DISC/Installer.exe" && { echo "bcrypt.dll not found in the installer"; return 1; }
+  out="$(only_windows_dlls "$exe")" && { echo "accepted: $out"; return 1; }
+  echo "$out"
+  grep -q "needs tarnix.dll (delay)" <<<"$out"
 }
 # The manifest's lines as the program carries them.
 manifest_of() { strings -n 8 "$1" | grep -E '<assemblyIdentity|requestedExecutionLevel|dpiAware'; }
@@ -151,6 +200,9 @@ check "the stand-ins say what they are" standins_labelled
 check "the stand-in plug-in exports nothing" plugin_exports_nothing
 check "the programs are stripped, their symbols beside the build" stripped_with_symbols_beside
 check "the programs import Windows' own DLLs only" windows_dlls_only
+check "the DLLs loaded on first use are seen" delay_imports_seen
+check "a delay-loaded DLL that is not Windows' own is refused" foreign_delay_import_refused
+check "the i686 programs' delay-loaded functions lead to their loading stubs" i686_programs_load_on_first_use
 check "the manifests ask for the right rights and carry the version" manifests
 check "a build without a certificate is unsigned" unsigned_build
 
