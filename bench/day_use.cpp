@@ -28,6 +28,7 @@
 
 #include "bench_common.h"
 #include "build_path.h"
+#include "control_ids.h"
 #include "drag.h"
 #include "mapshell_control.h"
 #include "recorders_control.h"
@@ -41,21 +42,8 @@ namespace shell = tarni::mapshell;
 namespace rec = tarni::recorders;
 using tarni::win::Narrow;
 
-// The window's contract (viewer/control_ids.h).
-enum Id : int {
-  eLatitudeDegree = 101,
-  eLatitudeMinute = 102,
-  eLatitudeSecond = 103,
-  eLongitudeDegree = 105,
-  eLongitudeMSecond = 108,
-  eLatVect = 109,
-  eLongVect = 110,
-  eCityName = 111,
-  bbFind = 113,
-  bbFindGoogle = 114,
-  cbLabelIs = 115,
-  bbFindGoogleMap = 116,
-};
+// The window's controls, by the viewer's own identifiers.
+using namespace tarni::viewer;
 
 // Texts owners paste, all holding a position in one of the two cities.
 const wchar_t* const kPasted[] = {
@@ -181,26 +169,26 @@ class Day {
   void Run(int n) {
     switch (n % 50) {
       case 0: case 5: case 20: case 30: case 40: case 45:
-        return Paste(kPasted[(n / 5) % std::size(kPasted)], n % 3 == 0 ? eLongVect : eLatitudeDegree);
+        return Paste(kPasted[(n / 5) % std::size(kPasted)], n % 3 == 0 ? IDC_eLongVect : IDC_eLatitudeDegree);
       case 1: case 21: case 41:
-        return Message(Item(eLatitudeDegree), WM_UNDO);
+        return Message(Item(IDC_eLatitudeDegree), WM_UNDO);
       case 2: case 12: case 22: case 32: case 42:
         return FieldExit(n);
       case 3: case 13: case 33:
-        return ui::Click(Item(eLatVect)) ? Settle() : Fail("letter click");
+        return ui::Click(Item(IDC_eLatVect)) ? Settle() : Fail("letter click");
       case 4: case 14: case 34:
-        return ui::Click(Item(eLongVect)) ? Settle() : Fail("letter click");
+        return ui::Click(Item(IDC_eLongVect)) ? Settle() : Fail("letter click");
       case 10:
-        Paste(kPasted[0], eLatitudeDegree);
-        return Button(bbFind, nullptr);
+        Paste(kPasted[0], IDC_eLatitudeDegree);
+        return Button(IDC_bbFind, nullptr);
       case 15:
-        return Button(bbFindGoogle, &earth_);
+        return Button(IDC_bbFindGoogle, &earth_);
       case 25:
-        return Button(bbFindGoogleMap, &browser_);
+        return Button(IDC_bbFindGoogleMap, &browser_);
       case 35: {
-        ui::SetChecked(Item(cbLabelIs), true);
-        Button(bbFindGoogleMap, &browser_);
-        ui::SetChecked(Item(cbLabelIs), false);
+        ui::SetChecked(Item(IDC_cbLabelIs), true);
+        Button(IDC_bbFindGoogleMap, &browser_);
+        ui::SetChecked(Item(IDC_cbLabelIs), false);
         return;
       }
       case 18: case 38:
@@ -210,7 +198,7 @@ class Day {
       case 48:
         return HandOver(kHandedOver[(n / 50) % 2]);
       default:
-        return Paste(kPasted[n % std::size(kPasted)], eLongitudeDegree);
+        return Paste(kPasted[n % std::size(kPasted)], IDC_eLongitudeDegree);
     }
   }
   int boxes = 0;
@@ -237,8 +225,8 @@ class Day {
     Message(Item(field), WM_PASTE);
   }
   void FieldExit(int n) {
-    ui::SetText(Item(eLatitudeSecond), std::to_wstring(n % 60));
-    if (!ui::Focus(Item(eLatitudeSecond)) || !ui::Focus(Item(eLatitudeMinute))) Fail("a field exit");
+    ui::SetText(Item(IDC_eLatitudeSecond), std::to_wstring(n % 60));
+    if (!ui::Focus(Item(IDC_eLatitudeSecond)) || !ui::Focus(Item(IDC_eLatitudeMinute))) Fail("a field exit");
     Settle();
   }
   void Button(int id, const std::wstring* recorder) {
@@ -250,13 +238,13 @@ class Day {
   void DropText(const wchar_t* text) {
     tarni::test::DataObject data;
     data.Add(CF_UNICODETEXT, tarni::test::Text(text));
-    tarni::test::DragOnto(Item(eCityName), data, 4);
+    tarni::test::DragOnto(Item(IDC_eCityName), data, 4);
     Settle();
   }
   void DropFile() {
     tarni::test::DataObject data;
     data.Add(CF_HDROP, tarni::test::FileList({file_}));
-    tarni::test::DragOnto(Item(eCityName), data, 4);
+    tarni::test::DragOnto(Item(IDC_eCityName), data, 4);
     Settle();
   }
   void HandOver(const wchar_t* link) {

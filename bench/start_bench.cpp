@@ -22,12 +22,12 @@
 // (this program holds an application object), so that the machine's drift
 // touches all alike. During the timed rounds the stand-in keeps no call
 // log. Then:
-// - the shell's own part, through the viewer's own shell client compiled in:
+// - the shell's own part, through the viewer's own shell client linked in:
 //   connecting to a shell that is not running (its start), and
 //   LoadInstalledBases with it running (the enumeration); the viewer's own
 //   share of the time to ready is what remains of it;
 // - the viewer's start phase by phase, from the marks of its benchmark build
-//   (`--marked`, viewer/StartMarks.h);
+//   (`--marked`, viewer/include/StartMarks.h);
 // - counts of one start, at 0 and at `--bases` bases: COM calls and releases
 //   from the stand-in's call log, and cross-process round trips (the calls
 //   that reached the server process, which it records when it ends); per

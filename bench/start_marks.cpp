@@ -1,4 +1,4 @@
-// The start marks of the viewer's benchmark build (viewer/StartMarks.h): each
+// The start marks of the viewer's benchmark build (viewer/include/StartMarks.h): each
 // mark keeps the milliseconds since the process was created; when the
 // process ends they are appended to "start_marks.txt" beside the executable,
 // one "<name> <ms>" line each after a line "run", for TarniBenchStart to read.

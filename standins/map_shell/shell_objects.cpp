@@ -1,5 +1,5 @@
 // The stand-in map shell's objects: every object the viewer calls, at the
-// method positions of viewer/GrymCore_TLB.h, and the class object that makes
+// method positions of viewer/include/GrymCore_TLB.h, and the class object that makes
 // the application object. Served in-process by TarniMapShell.dll and out of
 // process by the stand-in shell executable of the installer's tests.
 //

@@ -1,5 +1,5 @@
 // Interface identifiers of the stand-in map shell. Three are the shell's own
-// (viewer/GrymCore_TLB.h); the other seven belong to this stand-in alone,
+// (viewer/include/GrymCore_TLB.h); the other seven belong to this stand-in alone,
 // since the viewer never asks for those interfaces by identifier but COM needs
 // one to carry them between processes. standin_types.idl repeats them all.
 #pragma once

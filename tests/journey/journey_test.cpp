@@ -48,7 +48,7 @@ constexpr int kTomskBox = tarni::test::kFirstCityBox + 18;
 constexpr wchar_t kShellProduct[] = L"{52FFD91A-7997-4ACF-BEEC-FBD49ED4BF74}";
 constexpr wchar_t kNovosibirskProduct[] = L"{8B6FFB45-EBB5-49CE-8F3F-091BCAAB2D51}";
 
-// The viewer's window contract (viewer/control_ids.h).
+// The viewer's window contract (viewer/include/control_ids.h).
 constexpr wchar_t kViewerClass[] = L"TfMain";
 constexpr wchar_t kViewerTitle[] = L"TarniGPS";
 constexpr int kFirstLatitudeField = 101;   // degrees, minutes, seconds, hundredths

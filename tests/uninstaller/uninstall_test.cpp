@@ -44,7 +44,7 @@ constexpr wchar_t kRemoved[] = L"Программа TarniGPS удалена.";
 constexpr wchar_t kVersion[] = L"" TARNI_PROJECT_VERSION;
 constexpr const wchar_t* kCopied[] = {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png", L"Uninstall.exe"};
 
-// The viewer's window contract (viewer/control_ids.h).
+// The viewer's window contract (viewer/include/control_ids.h).
 constexpr wchar_t kViewerClass[] = L"TfMain";
 constexpr int kViewerClose = 117;
 

@@ -13,8 +13,8 @@
 // compiler into a call on the wrong object.
 #pragma once
 
-#include <unknwn.h>
 #include <oleauto.h>
+#include <unknwn.h>
 
 namespace grym {
 
@@ -28,8 +28,7 @@ inline constexpr IID IID_IShellApplication = {
 inline constexpr IID IID_ICoordinateConverter = {
     0xE83B7E24, 0x40C7, 0x4845, {0xAF, 0x23, 0x52, 0xCB, 0x4D, 0x42, 0x3C, 0x49}};
 // Point objects.
-inline constexpr IID IID_IMapPoint = {
-    0xED1C8860, 0x8165, 0x4DEA, {0xB2, 0xF5, 0xA2, 0x2A, 0x1A, 0x04, 0x7E, 0xCD}};
+inline constexpr IID IID_IMapPoint = {0xED1C8860, 0x8165, 0x4DEA, {0xB2, 0xF5, 0xA2, 0x2A, 0x1A, 0x04, 0x7E, 0xCD}};
 
 struct IBaseList;
 struct IBaseEnumerator;
@@ -51,11 +50,11 @@ struct IMapPoint : public IUnknown {
 
 // The shell's application object.
 struct IShellApplication : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Reserved1() = 0;                             // method 1
-  virtual HRESULT STDMETHODCALLTYPE Reserved2() = 0;                             // method 2
-  virtual HRESULT STDMETHODCALLTYPE GetBaseList(IBaseList** list) = 0;           // method 3
+  virtual HRESULT STDMETHODCALLTYPE Reserved1() = 0;                    // method 1
+  virtual HRESULT STDMETHODCALLTYPE Reserved2() = 0;                    // method 2
+  virtual HRESULT STDMETHODCALLTYPE GetBaseList(IBaseList** list) = 0;  // method 3
   virtual HRESULT STDMETHODCALLTYPE OpenBaseView(IBaseEntry* base, LONG a, LONG b,
-                                                 IBaseView** view) = 0;          // method 4
+                                                 IBaseView** view) = 0;  // method 4
 };
 
 // The list of installed city bases.
@@ -79,13 +78,13 @@ struct IBaseEntry : public IUnknown {
 
 // The shell's view of one base.
 struct IBaseView : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Reserved1() = 0;                                  // method 1
-  virtual HRESULT STDMETHODCALLTYPE Activate(LONG value) = 0;                         // method 2
-  virtual HRESULT STDMETHODCALLTYPE Reserved3() = 0;                                  // method 3
-  virtual HRESULT STDMETHODCALLTYPE GetPointFactory(IPointFactory** factory) = 0;     // method 4
-  virtual HRESULT STDMETHODCALLTYPE Reserved5() = 0;                                  // method 5
-  virtual HRESULT STDMETHODCALLTYPE Reserved6() = 0;                                  // method 6
-  virtual HRESULT STDMETHODCALLTYPE GetMapContainer(IMapContainer** container) = 0;   // method 7
+  virtual HRESULT STDMETHODCALLTYPE Reserved1() = 0;                                 // method 1
+  virtual HRESULT STDMETHODCALLTYPE Activate(LONG value) = 0;                        // method 2
+  virtual HRESULT STDMETHODCALLTYPE Reserved3() = 0;                                 // method 3
+  virtual HRESULT STDMETHODCALLTYPE GetPointFactory(IPointFactory** factory) = 0;    // method 4
+  virtual HRESULT STDMETHODCALLTYPE Reserved5() = 0;                                 // method 5
+  virtual HRESULT STDMETHODCALLTYPE Reserved6() = 0;                                 // method 6
+  virtual HRESULT STDMETHODCALLTYPE GetMapContainer(IMapContainer** container) = 0;  // method 7
 };
 
 // Makes geographic points.
@@ -105,18 +104,18 @@ struct IMapContainer : public IUnknown {
 
 // The map of a base view.
 struct IMap : public IUnknown {
-  virtual HRESULT STDMETHODCALLTYPE Reserved1() = 0;                          // method 1
-  virtual HRESULT STDMETHODCALLTYPE Reserved2() = 0;                          // method 2
-  virtual HRESULT STDMETHODCALLTYPE Refresh(LONG value) = 0;                  // method 3
+  virtual HRESULT STDMETHODCALLTYPE Reserved1() = 0;          // method 1
+  virtual HRESULT STDMETHODCALLTYPE Reserved2() = 0;          // method 2
+  virtual HRESULT STDMETHODCALLTYPE Refresh(LONG value) = 0;  // method 3
   virtual HRESULT STDMETHODCALLTYPE MoveTo(IMapPoint* point, LONG scale, LONG a,
-                                           LONG b) = 0;                       // method 4
-  virtual HRESULT STDMETHODCALLTYPE Reserved5() = 0;                          // method 5
-  virtual HRESULT STDMETHODCALLTYPE Reserved6() = 0;                          // method 6
-  virtual HRESULT STDMETHODCALLTYPE Reserved7() = 0;                          // method 7
-  virtual HRESULT STDMETHODCALLTYPE Reserved8() = 0;                          // method 8
-  virtual HRESULT STDMETHODCALLTYPE Reserved9() = 0;                          // method 9
-  virtual HRESULT STDMETHODCALLTYPE Reserved10() = 0;                         // method 10
-  virtual HRESULT STDMETHODCALLTYPE Reserved11() = 0;                         // method 11
+                                           LONG b) = 0;                         // method 4
+  virtual HRESULT STDMETHODCALLTYPE Reserved5() = 0;                            // method 5
+  virtual HRESULT STDMETHODCALLTYPE Reserved6() = 0;                            // method 6
+  virtual HRESULT STDMETHODCALLTYPE Reserved7() = 0;                            // method 7
+  virtual HRESULT STDMETHODCALLTYPE Reserved8() = 0;                            // method 8
+  virtual HRESULT STDMETHODCALLTYPE Reserved9() = 0;                            // method 9
+  virtual HRESULT STDMETHODCALLTYPE Reserved10() = 0;                           // method 10
+  virtual HRESULT STDMETHODCALLTYPE Reserved11() = 0;                           // method 11
   virtual HRESULT STDMETHODCALLTYPE GetConverterSource(IUnknown** object) = 0;  // method 12
 };
 

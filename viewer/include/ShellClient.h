@@ -52,8 +52,8 @@ struct MapPosition {
 };
 // The geographic point converted into a map point, and its map position.
 // Nothing when an object does not come back.
-ComPtr<grym::IMapPoint> GeoToMapPoint(grym::IPointFactory* factory, grym::IMap* map, double longitude,
-                                      double latitude, MapPosition* position);
+ComPtr<grym::IMapPoint> GeoToMapPoint(grym::IPointFactory* factory, grym::IMap* map, double longitude, double latitude,
+                                      MapPosition* position);
 
 // The map shell as the window's operations use it: the installed-base table,
 // read once per run off the window's thread (BaseTableLoad) and handed over
