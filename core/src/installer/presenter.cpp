@@ -4,6 +4,11 @@
 #include "tarni/installer/city_list.h"
 
 namespace tarni::installer {
+
+using deployment::DeploymentFolders;
+using deployment::InstalledItem;
+using deployment::ItemKind;
+
 namespace {
 
 // Calls one of the view's methods now and another when the scope ends:
@@ -33,7 +38,7 @@ std::string ShellInstalledMessage(const std::string& serverPath) {
   return "Оболочка ДубльГИС установлена. Запустите её: " + serverPath;
 }
 
-std::vector<DeploymentAction> DeploymentPlan(const deployment::DeploymentFolders& folders) {
+std::vector<DeploymentAction> DeploymentPlan(const DeploymentFolders& folders) {
   std::vector<DeploymentAction> plan;
   bool viewerFolderMade = false;
   for (const deployment::CopyStep& step : deployment::CopyList()) {
@@ -107,31 +112,28 @@ void InstallerPresenter::InstallCities() {
 
 void InstallerPresenter::CancelCities() { platform_.CancelCityPass(); }
 
-std::optional<std::string> InstallerPresenter::CopyViewer(const deployment::DeploymentFolders& folders,
-                                                          Written& written) {
+std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolders& folders, Written& written) {
   for (const DeploymentAction& action : DeploymentPlan(folders)) {
     if (action.kind == DeploymentAction::Kind::CreateFolder) {
       platform_.CreateFolder(action.destination);
       // Removed only when empty, so recorded whether or not it was new.
-      written.items.push_back({.kind = deployment::ItemKind::Folder, .path = action.destination});
+      written.items.push_back({.kind = ItemKind::Folder, .path = action.destination});
       continue;
     }
     CopyResult copied = platform_.CopyWithTime(action.source, action.destination, action.usersMayWrite);
     if (copied.error) return copied.error;
     written.bytes += copied.size;
     if (action.usersMayWrite)
-      written.items.push_back({.kind = deployment::ItemKind::Rewritten, .path = action.destination});
+      written.items.push_back({.kind = ItemKind::Rewritten, .path = action.destination});
     else
-      written.items.push_back({.kind = deployment::ItemKind::File,
-                               .path = action.destination,
-                               .size = copied.size,
-                               .sha256 = copied.sha256});
+      written.items.push_back(
+          {.kind = ItemKind::File, .path = action.destination, .size = copied.size, .sha256 = copied.sha256});
     if (copied.grantError)
       written.grantFailures.push_back(UsersGrantFailedMessage(action.destination, *copied.grantError));
   }
   const std::string viewer = folders.viewer + deployment::kViewerExecutable;
   if (const auto shortcut = platform_.SaveDesktopShortcut(viewer))
-    written.items.push_back({.kind = deployment::ItemKind::Shortcut, .path = *shortcut, .target = viewer});
+    written.items.push_back({.kind = ItemKind::Shortcut, .path = *shortcut, .target = viewer});
   // "Open with" for .gpx and .kml, geo: links. Recorded whether or not every
   // value went in: whatever part of it did is removed with the rest.
   for (const deployment::RegistryWrite& write :
@@ -142,11 +144,11 @@ std::optional<std::string> InstallerPresenter::CopyViewer(const deployment::Depl
   return std::nullopt;
 }
 
-std::optional<std::string> InstallerPresenter::RegisterForRemoval(const deployment::DeploymentFolders& folders,
+std::optional<std::string> InstallerPresenter::RegisterForRemoval(const DeploymentFolders& folders,
                                                                   const Written& written, bool whole) {
   const std::optional<std::vector<std::string>> earlier = platform_.ReadUninstallRecord();
-  const std::vector<deployment::InstalledItem> items = deployment::MergeRecords(
-      earlier ? deployment::ParseRecord(*earlier) : std::vector<deployment::InstalledItem>{}, written.items);
+  const std::vector<InstalledItem> items = deployment::MergeRecords(
+      earlier ? deployment::ParseRecord(*earlier) : std::vector<InstalledItem>{}, written.items);
   if (whole)
     return platform_.WriteUninstallEntry(
         deployment::UninstallEntryValues({deployment::ProductVersion(), folders.viewer, written.bytes, items}), false);
@@ -165,8 +167,7 @@ void InstallerPresenter::DeployViewer() {
   const std::optional<std::string> serverPath = InstalledShell(kInstallShellFirstForViewerText);
   if (!serverPath) return;
 
-  const deployment::DeploymentFolders folders =
-      deployment::MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
+  const DeploymentFolders folders = deployment::MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
   std::optional<std::string> error, entryError;
   Written written;
   {
