@@ -34,13 +34,9 @@ function(tarni_delay_import_library variable dll def_source)
     DEPENDS ${def} ${def_source}
     COMMENT "Delay-load import library of ${dll}.dll"
     VERBATIM)
-  # One target per call: another folder may make its own library of the same DLL.
+  # A program linking the target waits for the import library to be made
+  # (an interface library's dependencies are followed in its place).
   set(target tarni_delay_${dll})
-  set(number 2)
-  while(TARGET ${target})
-    set(target tarni_delay_${dll}_${number})
-    math(EXPR number "${number} + 1")
-  endwhile()
   add_custom_target(${target}_library DEPENDS ${lib})
   add_library(${target} INTERFACE)
   add_dependencies(${target} ${target}_library)
