@@ -53,8 +53,8 @@ std::wstring KeyName(KeyCommand command) {
 }
 
 void AddKeyTooltips(HWND window) {
-  HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
-                              0, 0, window, nullptr, nullptr, nullptr);
+  HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
+                              0, window, nullptr, nullptr, nullptr);
   // Destroyed with the window, which owns it.
   if (!tips) return;
   for (const ControlDescription& row : kDescriptions) {

@@ -58,8 +58,7 @@ void ShowFieldMenu(EntryFieldHost& host, HWND hwnd, LPARAM lParam, std::optional
   const MapService service = presenter.PreferredMapService();
   for (CopyForm form : kCopyForms) state.copyForms.push_back(win::Widen(CopyFormName(form, service)));
   // The first form is the one Ctrl+Shift+C copies.
-  if (const auto key = KeyOf(KeyCommand::CopyPosition))
-    state.copyForms.front() += L"\t" + win::Widen(KeyText(*key));
+  if (const auto key = KeyOf(KeyCommand::CopyPosition)) state.copyForms.front() += L"\t" + win::Widen(KeyText(*key));
   const auto chosen = ShowEditMenu(hwnd, at, state);
   if (chosen && !presenter.Busy()) presenter.CopyPosition(kCopyForms[*chosen], editing);
 }

@@ -99,9 +99,9 @@ void TfMain::ShowMapMenu(POINT at) {
   const auto preferred = std::find(kMapServices.begin(), kMapServices.end(), presenter_.PreferredMapService());
   const UINT ticked = static_cast<UINT>(preferred - kMapServices.begin()) + 1;
   CheckMenuRadioItem(menu.get(), 1, static_cast<UINT>(kMapServices.size()), ticked, MF_BYCOMMAND);
-  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-      menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_,
-      nullptr));
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x,
+                     at.y, 0, hwnd_, nullptr));
   if (chosen >= 1 && chosen <= kMapServices.size() && !presenter_.Busy())
     presenter_.ShowInMapService(kMapServices[chosen - 1]);
 }

@@ -49,8 +49,8 @@ std::string MapServiceLink(MapService service, const PositionTexts& position) {
     case MapService::Yandex:
       return "https://yandex.ru/maps/?pt=" + lon + "," + lat + "&z=" + std::string(kZoom) + "&l=map";
     case MapService::OpenStreetMap:
-      return "https://www.openstreetmap.org/?mlat=" + lat + "&mlon=" + lon + "#map=" + std::string(kZoom) + "/" +
-             lat + "/" + lon;
+      return "https://www.openstreetmap.org/?mlat=" + lat + "&mlon=" + lon + "#map=" + std::string(kZoom) + "/" + lat +
+             "/" + lon;
     case MapService::TwoGis:
       return "https://2gis.ru/geo/" + lon + "," + lat + "?m=" + lon + "," + lat + "/" + std::string(kZoom);
   }

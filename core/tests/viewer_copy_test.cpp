@@ -94,10 +94,10 @@ TEST(CopyFormTest, RandomPositionsReadBackInEveryForm) {
   const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
   const auto three = [&](int n) { return (n < 100 ? "0" : "") + two(n); };
   for (int i = 0; i < 2000; ++i) {
-    const EntryTexts entry = Entry(two(degrees(random) % 90), two(sixty(random)), two(sixty(random)),
-                                   two(hundred(random)), coin(random) ? "Ю" : "С", three(degrees(random)),
-                                   two(sixty(random)), two(sixty(random)), two(hundred(random)),
-                                   coin(random) ? "З" : "В");
+    const EntryTexts entry =
+        Entry(two(degrees(random) % 90), two(sixty(random)), two(sixty(random)), two(hundred(random)),
+              coin(random) ? "Ю" : "С", three(degrees(random)), two(sixty(random)), two(sixty(random)),
+              two(hundred(random)), coin(random) ? "З" : "В");
     for (const Written& written : EveryForm(entry)) {
       ASSERT_EQ(Fields(FindPosition(written.text)), Fields(entry)) << written.text;
     }
@@ -164,7 +164,8 @@ TEST(MapServiceTest, AMarkerIsReadBeforeAMapCentreThatMovedAway) {
   for (MapService service : {MapService::OpenStreetMap, MapService::TwoGis}) {
     std::string link = PositionText(entry, CopyForm::MapLink, service).value_or("");
     const std::string centre = service == MapService::TwoGis ? "?m=" : "#map=16/";
-    link = link.substr(0, link.find(centre)) + centre + (service == MapService::TwoGis ? "37.5,55.75/16" : "55.75/37.5");
+    link =
+        link.substr(0, link.find(centre)) + centre + (service == MapService::TwoGis ? "37.5,55.75/16" : "55.75/37.5");
     EXPECT_EQ(Fields(FindPosition(link)), Fields(entry)) << link;
   }
 }
@@ -268,9 +269,9 @@ TEST(HemisphereKeyTest, ALetterOfTheRowSetsItsHemisphere) {
     const char* letter;  // what the row shows afterwards
   };
   const Case cases[] = {
-      {Hemisphere::Latitude, "S", "Ю"},   {Hemisphere::Latitude, "ю", "Ю"},   {Field::LatitudeSecond, "s", "Ю"},
-      {Field::LatitudeDegree, "N", "С"},  {Field::LatitudeMSecond, "с", "С"}, {Hemisphere::Latitude, "n", "С"},
-      {Hemisphere::Longitude, "W", "З"},  {Hemisphere::Longitude, "З", "З"},  {Field::LongitudeDegree, "w", "З"},
+      {Hemisphere::Latitude, "S", "Ю"},    {Hemisphere::Latitude, "ю", "Ю"},   {Field::LatitudeSecond, "s", "Ю"},
+      {Field::LatitudeDegree, "N", "С"},   {Field::LatitudeMSecond, "с", "С"}, {Hemisphere::Latitude, "n", "С"},
+      {Hemisphere::Longitude, "W", "З"},   {Hemisphere::Longitude, "З", "З"},  {Field::LongitudeDegree, "w", "З"},
       {Field::LongitudeMSecond, "e", "В"}, {Field::LongitudeMinute, "В", "В"}, {Hemisphere::Longitude, "E", "В"},
   };
   for (const Case& c : cases) {
@@ -294,9 +295,9 @@ TEST(HemisphereKeyTest, OtherCharactersAndOtherRowsAreLeftToTheField) {
   ViewerFixture f;
   f.view.entry = kNovosibirsk;
   const std::pair<EntryField, const char*> cases[] = {
-      {Field::LatitudeDegree, "E"}, {Field::LatitudeDegree, "З"}, {Hemisphere::Latitude, "W"},
+      {Field::LatitudeDegree, "E"},  {Field::LatitudeDegree, "З"},  {Hemisphere::Latitude, "W"},
       {Field::LongitudeSecond, "N"}, {Field::LongitudeSecond, "Ю"}, {Hemisphere::Longitude, "s"},
-      {Field::LatitudeDegree, "5"}, {Hemisphere::Latitude, " "},   {Field::LatitudeDegree, "C"},
+      {Field::LatitudeDegree, "5"},  {Hemisphere::Latitude, " "},   {Field::LatitudeDegree, "C"},
       {Field::LatitudeDegree, "NS"},
   };
   for (const auto& [where, typed] : cases) EXPECT_FALSE(f.presenter.TypeHemisphereLetter(where, typed)) << typed;
@@ -328,8 +329,8 @@ TEST(KeyTableTest, EveryCommandHasOneKeyOfItsOwnThatTypingNeverTakes) {
   std::set<KeyCommand> commands;
   // The edit boxes' own keys, and Ctrl+H, which is kept free.
   const std::set<std::pair<unsigned, unsigned>> reserved = {
-      {kCtrl, 'A'}, {kCtrl, 'C'}, {kCtrl, 'V'}, {kCtrl, 'X'}, {kCtrl, 'Z'}, {kCtrl, 'Y'}, {kCtrl, 'H'},
-      {kCtrl, 0x2D}, {kShift, 0x2D}, {kShift, 0x2E}, {kCtrl, 0x2E},
+      {kCtrl, 'A'}, {kCtrl, 'C'},  {kCtrl, 'V'},   {kCtrl, 'X'},   {kCtrl, 'Z'},  {kCtrl, 'Y'},
+      {kCtrl, 'H'}, {kCtrl, 0x2D}, {kShift, 0x2D}, {kShift, 0x2E}, {kCtrl, 0x2E},
   };
   for (const KeyBinding& binding : KeyBindings()) {
     SCOPED_TRACE(KeyText(binding));
@@ -346,9 +347,12 @@ TEST(KeyTableTest, EveryCommandHasOneKeyOfItsOwnThatTypingNeverTakes) {
 
 TEST(KeyTableTest, KeysAreNamedAsWindowsNamesThem) {
   const std::pair<KeyCommand, const char*> cases[] = {
-      {KeyCommand::ShowIn2Gis, "Ctrl+D"},   {KeyCommand::ShowInGoogleEarth, "Ctrl+E"},
-      {KeyCommand::ShowInGoogleMaps, "Ctrl+M"}, {KeyCommand::MapMenu, "Ctrl+Shift+M"},
-      {KeyCommand::Close, "Alt+F4"},        {KeyCommand::CopyPosition, "Ctrl+Shift+C"},
+      {KeyCommand::ShowIn2Gis, "Ctrl+D"},
+      {KeyCommand::ShowInGoogleEarth, "Ctrl+E"},
+      {KeyCommand::ShowInGoogleMaps, "Ctrl+M"},
+      {KeyCommand::MapMenu, "Ctrl+Shift+M"},
+      {KeyCommand::Close, "Alt+F4"},
+      {KeyCommand::CopyPosition, "Ctrl+Shift+C"},
   };
   for (const auto& [command, text] : cases) EXPECT_EQ(KeyText(KeyOf(command).value()), text);
 }

@@ -450,10 +450,12 @@ std::optional<INPUT> PointerAtCentre(HWND control) {
   move.mi.dy = static_cast<LONG>((y * 65535LL + height / 2) / (height - 1));
   move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &move, sizeof(INPUT));
-  WaitUntil([&] {
-    POINT cursor{};
-    return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
-  }, 500);
+  WaitUntil(
+      [&] {
+        POINT cursor{};
+        return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
+      },
+      500);
   return move;
 }
 

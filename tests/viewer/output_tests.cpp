@@ -486,8 +486,8 @@ TEST_F(ScreenReaderTest, TheAccessibilityInterfaceGivesTheNames) {
     HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(probe);
     IAccPropServices* services = nullptr;
-    const HRESULT made = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                          IID_IAccPropServices, reinterpret_cast<void**>(&services));
+    const HRESULT made = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                          reinterpret_cast<void**>(&services));
     HRESULT kept = E_FAIL;
     if (SUCCEEDED(made)) {
       kept = services->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME, L"x");

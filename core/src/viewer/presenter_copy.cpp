@@ -18,14 +18,12 @@ struct LetterKey {
   std::string_view letter;
 };
 constexpr LetterKey kLetterKeys[] = {
-    {"N", Hemisphere::Latitude, kNorth},  {"n", Hemisphere::Latitude, kNorth},
-    {"С", Hemisphere::Latitude, kNorth},  {"с", Hemisphere::Latitude, kNorth},
-    {"S", Hemisphere::Latitude, kSouth},  {"s", Hemisphere::Latitude, kSouth},
-    {"Ю", Hemisphere::Latitude, kSouth},  {"ю", Hemisphere::Latitude, kSouth},
-    {"E", Hemisphere::Longitude, kEast},  {"e", Hemisphere::Longitude, kEast},
-    {"В", Hemisphere::Longitude, kEast},  {"в", Hemisphere::Longitude, kEast},
-    {"W", Hemisphere::Longitude, kWest},  {"w", Hemisphere::Longitude, kWest},
-    {"З", Hemisphere::Longitude, kWest},  {"з", Hemisphere::Longitude, kWest},
+    {"N", Hemisphere::Latitude, kNorth}, {"n", Hemisphere::Latitude, kNorth}, {"С", Hemisphere::Latitude, kNorth},
+    {"с", Hemisphere::Latitude, kNorth}, {"S", Hemisphere::Latitude, kSouth}, {"s", Hemisphere::Latitude, kSouth},
+    {"Ю", Hemisphere::Latitude, kSouth}, {"ю", Hemisphere::Latitude, kSouth}, {"E", Hemisphere::Longitude, kEast},
+    {"e", Hemisphere::Longitude, kEast}, {"В", Hemisphere::Longitude, kEast}, {"в", Hemisphere::Longitude, kEast},
+    {"W", Hemisphere::Longitude, kWest}, {"w", Hemisphere::Longitude, kWest}, {"З", Hemisphere::Longitude, kWest},
+    {"з", Hemisphere::Longitude, kWest},
 };
 
 Hemisphere RowOf(EntryField where) {
@@ -69,9 +67,8 @@ MapService ViewerPresenter::PreferredMapService() const {
 bool ViewerPresenter::TypeHemisphereLetter(EntryField where, std::string_view character) {
   if (inMessage_) return false;
   const Hemisphere row = RowOf(where);
-  const auto key = std::find_if(std::begin(kLetterKeys), std::end(kLetterKeys), [&](const LetterKey& k) {
-    return k.row == row && k.typed == character;
-  });
+  const auto key = std::find_if(std::begin(kLetterKeys), std::end(kLetterKeys),
+                                [&](const LetterKey& k) { return k.row == row && k.typed == character; });
   if (key == std::end(kLetterKeys)) return false;
   if (const Field* field = std::get_if<Field>(&where); field && !Normalise(*field)) return true;
   view_.SetHemisphereText(row, std::string(key->letter));

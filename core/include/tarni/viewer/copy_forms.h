@@ -22,8 +22,11 @@ enum class CopyForm {
 
 // Every form, in the order the menu lists them.
 inline constexpr std::array<CopyForm, 5> kCopyForms = {
-    CopyForm::DegreesMinutesSeconds, CopyForm::DegreesMinutesSecondsCyrillic, CopyForm::DecimalDegrees,
-    CopyForm::GeoLink, CopyForm::MapLink,
+    CopyForm::DegreesMinutesSeconds,
+    CopyForm::DegreesMinutesSecondsCyrillic,
+    CopyForm::DecimalDegrees,
+    CopyForm::GeoLink,
+    CopyForm::MapLink,
 };
 
 // The menu's name of the form; the map link's names the service.
