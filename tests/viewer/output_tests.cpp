@@ -16,7 +16,6 @@
 namespace tarni::test {
 namespace {
 
-constexpr int bbMapMenu = 119;
 constexpr wchar_t kSettingsKey[] = L"Software\\TarniGPS\\Lokamir";
 constexpr wchar_t kChoiceValue[] = L"MapService";
 
@@ -387,6 +386,13 @@ class AnnotationRecorder {
     if (RegGetValueW(HKEY_CLASSES_ROOT, kAnnotationClass, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) ==
         ERROR_SUCCESS)
       saved_ = value;
+    // An earlier run that ended before putting it back left ours: the
+    // system's is oleacc's.
+    if (saved_ && saved_->find(L"TarniAnnotationRecorder") != std::wstring::npos) {
+      wchar_t system[MAX_PATH] = {};
+      GetSystemDirectoryW(system, MAX_PATH);
+      saved_ = std::wstring(system) + L"\\oleacc.dll";
+    }
     const std::wstring dll = ui::WindowsPath(TARNI_ANNOTATION_RECORDER_DLL);
     const std::wstring both = L"Both";
     ok_ = RegSetKeyValueW(HKEY_CLASSES_ROOT, kAnnotationClass, nullptr, REG_SZ, dll.c_str(),
