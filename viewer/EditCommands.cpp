@@ -2,6 +2,7 @@
 #include "EditCommands.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 
@@ -50,6 +51,10 @@ class GlobalLockScope {
 };
 
 using UniqueMenu = win::UniqueOwner<HMENU, &DestroyMenu>;
+using UniqueGlobal = win::UniqueOwner<HGLOBAL, &GlobalFree>;
+
+// The copy forms' identifiers in the menu: their place, from here.
+constexpr UINT kFirstCopyForm = 100;
 
 }  // namespace
 
@@ -67,7 +72,24 @@ std::wstring ClipboardText(HWND owner, std::size_t maxUnits) {
   return std::wstring(characters, length);
 }
 
-void ShowEditMenu(HWND edit, POINT at, const EditMenuState& state) {
+bool PutClipboardText(HWND owner, const std::wstring& text) {
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, bytes));
+  if (!memory) return false;
+  {
+    void* data = GlobalLock(memory.get());
+    if (!data) return false;
+    std::memcpy(data, text.c_str(), bytes);
+    GlobalUnlock(memory.get());
+  }
+  OpenClipboardScope clipboard(owner);
+  if (!clipboard || !EmptyClipboard() || !SetClipboardData(CF_UNICODETEXT, memory.get())) return false;
+  // The clipboard owns it now.
+  memory.release();
+  return true;
+}
+
+std::optional<std::size_t> ShowEditMenu(HWND edit, POINT at, const EditMenuState& state) {
   // Each command and the message that carries it out in the edit box; a
   // null text is a separator.
   struct Item {
@@ -88,7 +110,7 @@ void ShowEditMenu(HWND edit, POINT at, const EditMenuState& state) {
       {L"Выделить &все", state.selectAll, EM_SETSEL, 0, -1},
   };
   const UniqueMenu menu(CreatePopupMenu());
-  if (!menu) return;
+  if (!menu) return std::nullopt;
   // A command's identifier is its place in the table, counted from 1 (0 is
   // no choice).
   for (UINT i = 0; i < std::size(items); ++i) {
@@ -97,12 +119,26 @@ void ShowEditMenu(HWND edit, POINT at, const EditMenuState& state) {
     else
       AppendMenuW(menu.get(), MF_STRING | (items[i].enabled ? MF_ENABLED : MF_GRAYED), i + 1, items[i].text);
   }
+  // The position's copy, last, below the edit box's own commands.
+  if (!state.copyForms.empty()) {
+    UniqueMenu forms(CreatePopupMenu());
+    if (forms) {
+      for (UINT f = 0; f < state.copyForms.size(); ++f)
+        AppendMenuW(forms.get(), MF_STRING, kFirstCopyForm + f, state.copyForms[f].c_str());
+      AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+      // The menu owns the submenu once it holds it.
+      if (AppendMenuW(menu.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(forms.get()), L"Копировать координа&ты"))
+        forms.release();
+    }
+  }
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(
       menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, edit, nullptr));
+  if (chosen >= kFirstCopyForm && chosen < kFirstCopyForm + state.copyForms.size()) return chosen - kFirstCopyForm;
   if (chosen >= 1 && chosen <= std::size(items)) {
     const Item& item = items[chosen - 1];
     SendMessageW(edit, item.message, item.wParam, item.lParam);
   }
+  return std::nullopt;
 }
 
 }  // namespace tarni::viewer

@@ -7,7 +7,9 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tarni::viewer {
 
@@ -16,14 +18,21 @@ namespace tarni::viewer {
 // be opened. A paste of a huge text is cut here, before any copy of it.
 std::wstring ClipboardText(HWND owner, std::size_t maxUnits);
 
-// Which commands of the edit menu can be chosen.
+// Puts the text on the clipboard as Unicode text; false when the clipboard
+// could not be opened or taken.
+bool PutClipboardText(HWND owner, const std::wstring& text);
+
+// Which commands of the edit menu can be chosen, and the forms the position
+// can be copied in (the submenu "Копировать координаты").
 struct EditMenuState {
   bool undo = false, cut = false, copy = false, paste = false, clear = false, selectAll = false;
+  std::vector<std::wstring> copyForms;
 };
 
 // Shows the edit menu at `at` (screen coordinates) and sends the chosen
 // command to `edit` as the edit box's own menu does: WM_UNDO, WM_CUT,
-// WM_COPY, WM_PASTE, WM_CLEAR, or EM_SETSEL for the whole text.
-void ShowEditMenu(HWND edit, POINT at, const EditMenuState& state);
+// WM_COPY, WM_PASTE, WM_CLEAR, or EM_SETSEL for the whole text. A copy form
+// chosen is returned (its place in `copyForms`) for the caller to copy.
+std::optional<std::size_t> ShowEditMenu(HWND edit, POINT at, const EditMenuState& state);
 
 }  // namespace tarni::viewer

@@ -7,6 +7,7 @@
 
 #include "EditCommands.h"
 #include "tarni/position_text.h"
+#include "tarni/viewer/keys.h"
 #include "tarni/win/subclass.h"
 #include "tarni/win/text.h"
 
@@ -25,7 +26,9 @@ struct HemisphereField {
   Hemisphere which;
 };
 
-void ShowFieldMenu(EntryFieldHost& host, HWND hwnd, LPARAM lParam) {
+// `editing`: the number field the menu belongs to, which a copy of the
+// position normalises first.
+void ShowFieldMenu(EntryFieldHost& host, HWND hwnd, LPARAM lParam, std::optional<Field> editing) {
   ViewerPresenter& presenter = host.Presenter();
   if (presenter.Busy()) return;
   // Like the edit box's own menu, it acts on the field it was opened on; the
@@ -52,7 +55,19 @@ void ShowFieldMenu(EntryFieldHost& host, HWND hwnd, LPARAM lParam) {
   state.paste = IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
   state.clear = editable && selection;
   state.selectAll = GetWindowTextLengthW(hwnd) > 0;
-  ShowEditMenu(hwnd, at, state);
+  const MapService service = presenter.PreferredMapService();
+  for (CopyForm form : kCopyForms) state.copyForms.push_back(win::Widen(CopyFormName(form, service)));
+  // The first form is the one Ctrl+Shift+C copies.
+  if (const auto key = KeyOf(KeyCommand::CopyPosition)) state.copyForms.front() += L"\t" + win::Widen(KeyText(*key));
+  const auto chosen = ShowEditMenu(hwnd, at, state);
+  if (chosen && !presenter.Busy()) presenter.CopyPosition(kCopyForms[*chosen], editing);
+}
+
+// A character typed in an entry field that may set its row's hemisphere;
+// true when it did (or took the field's error path).
+bool TypedHemisphereLetter(EntryFieldHost& host, EntryField where, WPARAM character) {
+  if (character < L'A' || host.Presenter().Busy()) return false;
+  return host.Presenter().TypeHemisphereLetter(where, Narrow(std::wstring(1, static_cast<wchar_t>(character))));
 }
 
 // Paste, undo and the edit menu in any of the ten entry fields; nothing
@@ -92,9 +107,11 @@ std::optional<LRESULT> HandlePasteAndUndo(EntryFieldHost& host, HWND hwnd, Entry
     case EM_CANUNDO:
       if (presenter.CanUndo()) return TRUE;
       break;
-    case WM_CONTEXTMENU:
-      ShowFieldMenu(host, hwnd, lParam);
+    case WM_CONTEXTMENU: {
+      const Field* field = std::get_if<Field>(&where);
+      ShowFieldMenu(host, hwnd, lParam, field ? std::optional<Field>(*field) : std::nullopt);
       return 0;
+    }
   }
   return std::nullopt;
 }
@@ -112,6 +129,8 @@ LRESULT HandleNumberField(EntryFieldHost& host, HWND hwnd, Field field, UINT mes
       if (wParam == VK_RETURN && !presenter.Busy() && host.RunPendingExit()) presenter.FieldEnter(field);
       break;  // the key goes on to the edit box
     case WM_CHAR:
+      if (TypedHemisphereLetter(host, field, wParam)) return 0;
+      [[fallthrough]];
     case WM_SYSCHAR:
       if (wParam == L'\r' || wParam == L'\n') return 0;  // no beep
       break;
@@ -147,6 +166,14 @@ LRESULT HandleHemisphereField(EntryFieldHost& host, HWND hwnd, Hemisphere which,
       SetFocus(hwnd);
       if (host.RunPendingExit() && GetFocus() == hwnd) host.Presenter().HemisphereClick(which);
       return 0;
+    case WM_CHAR:
+      // Space toggles the letter as a click does; a letter sets it.
+      if (wParam == L' ') {
+        if (!host.Presenter().Busy()) host.Presenter().HemisphereClick(which);
+        return 0;
+      }
+      if (TypedHemisphereLetter(host, which, wParam)) return 0;
+      break;
   }
   return DefSubclassProc(hwnd, message, wParam, lParam);
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "EditCommands.h"
 #include "EntryFields.h"
 #include "Pictures.h"
 #include "StartMarks.h"
@@ -136,6 +137,8 @@ std::vector<ControlSpec> TfMain::Layout() {
       {ControlKind::CheckBox, IDC_cbLabelIs, {196, kGoogleTop + 38, 31, 17}, L"М", WS_TABSTOP, kLargeFont},
       {ControlKind::Button, IDC_bbFindGoogleMap, {229, kGoogleTop + 30, 93, 33}, L"GoogleMaps", 0, kDefaultFont,
        kPageGlobe, Click(&TfMain::bbFindGoogleMapClick)},
+      {ControlKind::Button, IDC_bbMapMenu, {324, kGoogleTop + 30, 24, 33}, L"", 0, kDefaultFont, tarni::win::kNoPicture,
+       Click(&TfMain::bbMapMenuClick)},
       // The free strip: picture in its frame, exit button; then the memo.
       {ControlKind::Picture, IDC_Image1, {26, 300, 151, 50}, L""},
       {ControlKind::Frame, IDC_Bevel1, {18, 294, 167, 62}, L""},
@@ -209,6 +212,13 @@ void TfMain::CreateControls() {
   cityName_ = Item(IDC_eCityName);
   status_ = Item(IDC_lSetuping);
 
+  // The map menu's button shows its arrow alone, in the middle.
+  mapMenuArrow_ = CreateButtonPicture(Picture::MenuArrow, tarni::win::ScaleToScreen(16));
+  BUTTON_IMAGELIST arrow = {mapMenuArrow_.get(), {}, BUTTON_IMAGELIST_ALIGN_CENTER};
+  SendMessageW(Item(IDC_bbMapMenu), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&arrow));
+  AddKeyTooltips(hwnd_);
+  CreateKeys();
+
   logo_ = CreateLogo(tarni::win::ScaleToScreen(150), tarni::win::ScaleToScreen(50));
   tarni::win::ShowBitmap(Item(IDC_Image1), logo_.get());
   lastFocus_ = fields_[0];
@@ -259,7 +269,31 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow(hwnd_);
       return 0;
+    case WM_COMMAND:
+      // A key of the window (lParam 0, HIWORD 1 from the accelerators).
+      if (const int key = LOWORD(wParam) - kKeyCommandBase;
+          !lParam && HIWORD(wParam) == 1 && key >= 0 && KeyOf(static_cast<KeyCommand>(key))) {
+        OnKeyCommand(static_cast<KeyCommand>(key));
+        return 0;
+      }
+      // Escape (the dialog keys' IDCANCEL) closes nothing and resets
+      // nothing: what was typed stays.
+      if (!lParam && LOWORD(wParam) == IDCANCEL) return 0;
+      break;
+    case WM_CONTEXTMENU:
+      // The right click on "GoogleMaps" or on the map menu's button.
+      if (reinterpret_cast<HWND>(wParam) != Item(IDC_bbFindGoogleMap) &&
+          reinterpret_cast<HWND>(wParam) != Item(IDC_bbMapMenu))
+        break;
+      if (presenter_.Busy() || !SettleFocusedField()) return 0;
+      if (lParam == -1)
+        ShowMapMenuBelowButton();
+      else
+        ShowMapMenu({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return 0;
     case WM_DESTROY:
+      // Annotations are taken back while the controls are still there.
+      names_.Clear();
       // Nothing of the load reaches the window from now on.
       bases_.Abandon();
       KillTimer(hwnd_, kBasesWaitTimer);
@@ -274,6 +308,7 @@ void TfMain::bbFindGoogleClick() { presenter_.ShowInGoogleEarth(); }
 void TfMain::bbFindGoogleMapClick() { presenter_.ShowInGoogleMaps(); }
 
 void TfMain::bbCloseClick() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+void TfMain::bbMapMenuClick() { ShowMapMenuBelowButton(); }
 
 tarni::win::Command TfMain::Click(void (TfMain::*handler)()) {
   return tarni::win::OnClick([this, handler] {
@@ -351,6 +386,7 @@ void TfMain::SetStatusCaption(const std::string& text) {
   tarni::win::SetWindowTextUtf8(status_, text);
   tarni::win::FitLabel(status_, tarni::win::FindControl(controls(), IDC_lSetuping)->place);
   InvalidateRect(status_, nullptr, TRUE);
+  names_.Refresh(status_);
 }
 
 void TfMain::SetStatusColour(StatusColour colour) {
@@ -373,6 +409,8 @@ bool TfMain::MapPageMode() const { return IsDlgButtonChecked(hwnd_, IDC_cbLabelI
 void TfMain::ShowMessage(const std::string& text) {
   tarni::win::ShowMessageBox(hwnd_, Widen(text), kTitle, MessageIcon::None);
 }
+
+bool TfMain::CopyToClipboard(const std::string& text) { return PutClipboardText(hwnd_, Widen(text)); }
 
 void TfMain::BeginWait(unsigned timeoutMs) {
   focusBeforeWait_ = GetFocus();

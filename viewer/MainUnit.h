@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Accessibility.h"
 #include "Arrivals.h"
 #include "BaseTableLoad.h"
 #include "EntryFields.h"
 #include "ShellClient.h"
 #include "WinPlatform.h"
+#include "tarni/viewer/keys.h"
 #include "tarni/viewer/presenter.h"
 #include "tarni/win/controls.h"
 #include "tarni/win/gdi.h"
@@ -25,6 +27,9 @@ namespace tarni::viewer {
 inline constexpr wchar_t kWindowClass[] = L"TfMain";
 inline constexpr wchar_t kTitle[] = L"TarniGPS";
 inline constexpr wchar_t kUnknownErrorText[] = L"Внутренняя ошибка программы";
+// The keys' command identifiers (WM_COMMAND): this plus the command's
+// number, beyond every control's identifier.
+inline constexpr WORD kKeyCommandBase = 900;
 
 // Shows the standard error box: the program's title, the error icon.
 void ShowErrorBox(HWND owner, const std::wstring& text);
@@ -44,6 +49,9 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   // drops are taken (COM's apartment entered).
   void OpenAtStart(const StartRequest& request) { arrivals_.OpenAtStart(request); }
   void AcceptDrops() { arrivals_.AcceptDrops(hwnd_); }
+  // Once the window is shown and COM's apartment entered: the controls'
+  // accessible names.
+  void NameControls() { names_.Apply(hwnd_); }
 
   // ViewerView.
   std::string FieldText(tarni::Field field) const override;
@@ -60,6 +68,7 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void ShowMessage(const std::string& text) override;
   void BeginWait(unsigned timeoutMs) override;
   void EndWait() override;
+  bool CopyToClipboard(const std::string& text) override;
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -85,7 +94,22 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   void bbFindClick();
   void bbFindGoogleClick();
   void bbFindGoogleMapClick();
+  void bbMapMenuClick();
   HBRUSH OnColorStatic(HDC dc, HWND control);
+  // The window's keys (MainKeys.cpp): the accelerator table, what each key
+  // does, the map menu.
+  void CreateKeys();
+  void OnKeyCommand(KeyCommand command);
+  // The map menu at `at` (screen coordinates); the chosen service opens.
+  void ShowMapMenu(POINT at);
+  // Below the map menu's button, for its click and its key.
+  void ShowMapMenuBelowButton();
+  // The number field that has the focus, if any.
+  std::optional<tarni::Field> FocusedNumberField() const;
+  // Before an action that reads the fields without taking the focus (a key,
+  // a right click): the field being edited is handled as if it were left;
+  // false when its text was not a number.
+  bool SettleFocusedField();
   // The installed-base table has been read: the shell client takes it.
   void OnBasesRead();
   // Sets the cursor of the control under the mouse as a mouse move would.
@@ -108,6 +132,9 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
 
   std::vector<tarni::win::Font> fonts_;
   std::array<tarni::win::ImageList, 4> pictures_;
+  tarni::win::ImageList mapMenuArrow_;
+  tarni::win::UniqueOwner<HACCEL, &DestroyAcceleratorTable> keys_;
+  AccessibleNames names_;
   tarni::win::Bitmap logo_;
 };
 

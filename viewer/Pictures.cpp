@@ -121,6 +121,18 @@ void DrawPicture(HDC dc, Picture picture) {
     case Picture::Globe:
       Globe(dc, 1, 1, 22);
       break;
+    case Picture::MenuArrow: {
+      // The fill above leaves the last row and column black (its rectangle
+      // without a pen stops a pixel short), which shows as a dark edge on
+      // the older pictures; this one is masked to its very edge.
+      Fill(dc, RECT{0, 0, 24, 24}, kMagenta);
+      // A menu opens below.
+      const tarni::win::SelectedNewObject brush(dc, CreateSolidBrush(RGB(0, 0, 0)));
+      const tarni::win::SelectedObject pen(dc, GetStockObject(NULL_PEN));
+      const POINT arrow[] = {{5, 8}, {20, 8}, {12, 16}};
+      Polygon(dc, arrow, 3);
+      break;
+    }
   }
 }
 

@@ -1,5 +1,5 @@
 // The viewer's pictures, drawn with GDI at the size the screen's DPI asks
-// for: the four button pictures and the logo.
+// for: the four button pictures, the map menu's arrow and the logo.
 #pragma once
 #include <windows.h>
 // After windows.h, which it needs.
@@ -9,7 +9,7 @@
 
 namespace tarni::viewer {
 
-enum class Picture { Prohibition, GlobeSearch, PageGlobe, Globe };
+enum class Picture { Prohibition, GlobeSearch, PageGlobe, Globe, MenuArrow };
 
 // A one-image list of size x size pixels whose magenta background is masked
 // out.

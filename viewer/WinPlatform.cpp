@@ -13,6 +13,7 @@ namespace tarni::viewer {
 
 using tarni::win::Narrow;
 using tarni::win::UniqueHandle;
+using tarni::win::UniqueKey;
 using tarni::win::Widen;
 
 std::string WinPlatform::ExeFolder() const { return Narrow(tarni::win::ExeFolder()); }
@@ -70,6 +71,16 @@ std::string WinPlatform::ReadUserRegistryText(const std::string& key, const std:
                                    RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, text) != ERROR_SUCCESS)
     return {};
   return Narrow(text);
+}
+
+bool WinPlatform::WriteUserRegistryText(const std::string& key, const std::string& value, const std::string& text) {
+  UniqueKey opened;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, opened.put(),
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  const std::wstring wide = Widen(text);
+  return RegSetValueExW(opened.get(), Widen(value).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                        static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 bool WinPlatform::StartProcess(const std::string& commandLine) {

@@ -17,6 +17,7 @@ class WinPlatform : public tarni::viewer::ViewerPlatform {
   bool WriteWholeFile(const std::string& path, std::string_view bytes) override;
   bool RewriteFile(const std::string& path, std::string_view bytes) override;
   std::string ReadUserRegistryText(const std::string& key, const std::string& value) const override;
+  bool WriteUserRegistryText(const std::string& key, const std::string& value, const std::string& text) override;
   bool StartProcess(const std::string& commandLine) override;
   bool ShellOpen(const std::string& target) override;
   std::string DecimalSeparator() const override;

@@ -45,6 +45,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     tarni::viewer::StartMark("com");
     bases.Start();
     form.AcceptDrops();
+    form.NameControls();
     form.OpenAtStart(request);
     // Tab and Shift+Tab move between the tab stops as in a dialog.
     form.RunMessageLoop();

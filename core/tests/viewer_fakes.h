@@ -75,6 +75,16 @@ class FakeView : public ViewerView {
     focused = had;
   }
 
+  // What was put on the clipboard; a clipboard that another program holds
+  // takes nothing.
+  std::vector<std::string> copied;
+  bool clipboardFree = true;
+  bool CopyToClipboard(const std::string& text) override {
+    if (!clipboardFree) return false;
+    copied.push_back(text);
+    return true;
+  }
+
   void BeginWait(unsigned timeoutMs) override { waitTimeout = timeoutMs; }
   void EndWait() override {
     waitTimeout.reset();
@@ -122,6 +132,12 @@ class FakePlatform : public ViewerPlatform {
   std::string ReadUserRegistryText(const std::string& key, const std::string& value) const override {
     const auto it = registry.find({key, value});
     return it == registry.end() ? std::string() : it->second;
+  }
+  bool registryWritable = true;
+  bool WriteUserRegistryText(const std::string& key, const std::string& value, const std::string& text) override {
+    if (!registryWritable) return false;
+    registry[{key, value}] = text;
+    return true;
   }
   bool StartProcess(const std::string& commandLine) override {
     started.push_back(commandLine);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <map>
 #include <utility>
@@ -434,6 +435,46 @@ bool Click(HWND control) {
   return sent;
 }
 
+namespace {
+
+// An absolute pointer event at the centre of `control`, and the pointer
+// moved there (waiting until the system reports it there, as Click does).
+std::optional<INPUT> PointerAtCentre(HWND control) {
+  RECT rect{};
+  if (!GetWindowRect(control, &rect)) return std::nullopt;
+  const int x = (rect.left + rect.right) / 2, y = (rect.top + rect.bottom) / 2;
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  INPUT move{};
+  move.type = INPUT_MOUSE;
+  move.mi.dx = static_cast<LONG>((x * 65535LL + width / 2) / (width - 1));
+  move.mi.dy = static_cast<LONG>((y * 65535LL + height / 2) / (height - 1));
+  move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &move, sizeof(INPUT));
+  WaitUntil(
+      [&] {
+        POINT cursor{};
+        return GetCursorPos(&cursor) && cursor.x == x && cursor.y == y;
+      },
+      500);
+  return move;
+}
+
+}  // namespace
+
+bool RightClick(HWND control) {
+  WithAttachedInput(control, [&] { SetForegroundWindow(GetAncestor(control, GA_ROOT)); });
+  const auto move = PointerAtCentre(control);
+  if (!move) return false;
+  INPUT clicks[2] = {*move, *move};
+  clicks[0].mi.dwFlags |= MOUSEEVENTF_RIGHTDOWN;
+  clicks[1].mi.dwFlags |= MOUSEEVENTF_RIGHTUP;
+  const bool sent = SendInput(2, clicks, sizeof(INPUT)) == 2;
+  Settle(control);
+  return sent;
+}
+
+bool Hover(HWND control) { return PointerAtCentre(control).has_value(); }
+
 void PushButton(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 LRESULT CheckState(HWND checkBox) {
@@ -481,6 +522,19 @@ bool SetClipboardText(const std::wstring& text) {
   }
   CloseClipboard();
   return done;
+}
+
+std::optional<std::wstring> ClipboardText() {
+  if (!WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 2000)) return std::nullopt;
+  std::optional<std::wstring> text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* characters = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = std::wstring(characters, wcsnlen(characters, GlobalSize(data) / sizeof(wchar_t)));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
 }
 
 // ------------------------------------------------------------ message boxes

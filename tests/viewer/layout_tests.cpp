@@ -23,7 +23,8 @@ const Placement kPlacements[] = {
     {eLatVect, 253, 57, 21, 21},          {eLongVect, 253, 84, 21, 21},
     {eCityName, 9, 123 + 31, 161, 24},    {bbFind, 245, 123 + 36, 93, 33},
     {bbFindGoogle, 60, 210 + 30, 93, 33}, {cbLabelIs, 196, 210 + 38, 31, 17},
-    {bbFindGoogleMap, 229, 210 + 30, 93, 33}, {bbClose, 237, 309, 93, 33},
+    {bbFindGoogleMap, 229, 210 + 30, 93, 33}, {bbMapMenu, 324, 210 + 30, 24, 33},
+    {bbClose, 237, 309, 93, 33},
     {mInfo, 0, 364, 356, 152},
 };
 

@@ -49,6 +49,7 @@ enum Id : int {
   bbFindGoogleMap = 116,
   bbClose = 117,
   mInfo = 118,
+  bbMapMenu = 119,
 };
 
 // Texts of the system.

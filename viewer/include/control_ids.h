@@ -23,6 +23,8 @@ enum ControlId : int {
   IDC_bbFindGoogleMap = 116,
   IDC_bbClose = 117,
   IDC_mInfo = 118,
+  // The menu of the other map services, beside "GoogleMaps".
+  IDC_bbMapMenu = 119,
   // Labels, frame and picture.
   IDC_Label1 = 200,
   IDC_Label2 = 201,

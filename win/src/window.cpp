@@ -85,6 +85,7 @@ Command Window::CommandOf(int id) const {
 int Window::RunMessageLoop() {
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (hwnd_ && accelerators_ && TranslateAcceleratorW(hwnd_, accelerators_, &message)) continue;
     if (hwnd_ && IsDialogMessageW(hwnd_, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);

@@ -109,6 +109,11 @@ void Settle(HWND anyWindow, DWORD timeoutMs = 2000);
 // Clicks the left button at the centre of `control` (SendInput with
 // absolute coordinates), after bringing its window to the front.
 bool Click(HWND control);
+// Clicks the right button at the centre of `control`, bringing its window
+// to the front first.
+bool RightClick(HWND control);
+// Moves the pointer to the centre of `control` and leaves it there.
+bool Hover(HWND control);
 // BM_CLICK, for buttons that a pointer cannot reach.
 void PushButton(HWND button);
 // Check box state (BM_GETCHECK): BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE.
@@ -122,6 +127,9 @@ std::pair<DWORD, DWORD> Selection(HWND edit);
 // Clipboard. Puts Unicode text on it, as another program's Copy would;
 // false when the clipboard could not be opened or written.
 bool SetClipboardText(const std::wstring& text);
+// The clipboard's Unicode text; nothing when it holds none or cannot be
+// opened.
+std::optional<std::wstring> ClipboardText();
 
 // Message boxes (top-level dialogs, class "#32770", of the target process).
 enum class Icon { kNone, kError, kWarning, kInformation, kQuestion, kUnknown };

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "tarni/coordinates.h"
+#include "tarni/map_services.h"
 #include "tarni/viewer/arrival.h"
+#include "tarni/viewer/copy_forms.h"
 
 namespace tarni::viewer {
 
@@ -53,6 +55,8 @@ class ViewerView {
   virtual void BeginWait(unsigned timeoutMs) = 0;
   // The wait is over: input is taken again where it was before.
   virtual void EndWait() = 0;
+  // Puts the text on the clipboard as Unicode text; false when it could not.
+  virtual bool CopyToClipboard(const std::string& text) = 0;
 };
 
 // What the presenter needs of the machine. Paths are UTF-8.
@@ -77,6 +81,9 @@ class ViewerPlatform {
   // A text value under HKEY_CURRENT_USER; empty when the key or value is
   // missing or cannot be read.
   virtual std::string ReadUserRegistryText(const std::string& key, const std::string& value) const = 0;
+  // Writes a text value under HKEY_CURRENT_USER, making the key when it is
+  // missing; false when it could not.
+  virtual bool WriteUserRegistryText(const std::string& key, const std::string& value, const std::string& text) = 0;
   // Starts a process from a command line (no separate program name); false
   // when it did not start. The process is not waited for.
   virtual bool StartProcess(const std::string& commandLine) = 0;
@@ -119,6 +126,10 @@ inline constexpr const char* kKmlFileName = "Tarni.kml";
 inline constexpr const char* kPageFileName = "Tarni.html";
 inline constexpr const char* kAppPathKey = "Software\\Google\\Google Earth Plus\\autoupdate\\";
 inline constexpr const char* kInstallLocationKey = "Software\\Google\\Google Earth Plus\\";
+// Where the viewer keeps the user's choice of map service.
+inline constexpr const char* kSettingsKey = "Software\\TarniGPS\\Lokamir";
+inline constexpr const char* kMapServiceValue = "MapService";
+inline constexpr const char* kCopyFailedText = "Не удалось скопировать координаты";
 // How long "Show in 2GIS" waits for the installed bases before it goes on as
 // if none were installed: far beyond a slow shell's start and listing, short
 // enough for a user to wait through when the shell does not answer at all.
@@ -184,6 +195,20 @@ class ViewerPresenter {
   void ShowIn2Gis();
   void ShowInGoogleEarth();
   void ShowInGoogleMaps();
+
+  // The position copied in a form (Ctrl+Shift+C, the fields' menu): a
+  // number field being edited is normalised first, as if it were left.
+  void CopyPosition(CopyForm form, std::optional<Field> editing = std::nullopt);
+  // A service chosen from the map menu: remembered for the user, then the
+  // browser opens the position in it with a marker.
+  void ShowInMapService(MapService service);
+  // The service chosen last; Google Maps when none or a foreign one is
+  // stored.
+  MapService PreferredMapService() const;
+  // A character typed in an entry field: a hemisphere letter (С Ю В З or
+  // N S E W, either case) of the field's row sets that row's letter, a
+  // number field being normalised first as on Enter. True when it was one.
+  bool TypeHemisphereLetter(EntryField where, std::string_view character);
 
   // The installed bases have arrived (MapShell::BasesKnown now answers
   // true): a status shown as pending gets its real state, and a waiting

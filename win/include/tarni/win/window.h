@@ -74,9 +74,13 @@ class Window {
 
   HWND Handle() const { return hwnd_; }
 
-  // Runs the message loop until WM_QUIT, with the dialog keys for this
-  // window; returns the quit code.
+  // Runs the message loop until WM_QUIT, with the window's keys (below)
+  // and the dialog keys for this window; returns the quit code.
   int RunMessageLoop();
+  // Keys that the loop turns into this window's WM_COMMAND (lParam 0,
+  // HIWORD 1) before the dialog keys see them; the table stays the
+  // caller's, who keeps it while the loop runs.
+  void UseAccelerators(HACCEL table) { accelerators_ = table; }
 
  protected:
   // creationFailedText: the first line of the error box of a window that
@@ -137,6 +141,7 @@ class Window {
   Command CommandOf(int id) const;
 
   ErrorBoundary errors_;
+  HACCEL accelerators_ = nullptr;
   std::string creationFailedText_;
   bool creationReported_ = false;
   std::vector<ControlSpec> controls_;
