@@ -41,6 +41,9 @@ class Fake : public InstallerView, public InstallerPlatform {
   std::set<std::string> takenSchemes;   // link schemes someone holds
   std::set<std::string> failingKeys;    // registry keys that cannot be written
   std::map<std::string, std::vector<RegistryValue>> registry;  // keys written, by path
+  // Programs using the deployment's files, answered in turn; then none.
+  std::vector<std::vector<std::string>> users;
+  bool retry = true;  // the answer to a Retry/Cancel question
   std::string selectAllCaption, packageName;
   bool ticked[kInstallerCityCount] = {};
   int blocked = 0;
@@ -49,6 +52,10 @@ class Fake : public InstallerView, public InstallerPlatform {
   void ShowMessage(const std::string& text, MessageIcon icon) override {
     log.push_back((icon == MessageIcon::Error ? "error: " : icon == MessageIcon::Warning ? "warning: " : "message: ") +
                   text);
+  }
+  bool AskRetry(const std::string& text) override {
+    log.push_back("ask: " + text);
+    return retry;
   }
   void SetSelectAllCaption(const std::string& text) override { selectAllCaption = text; }
   void SetCityTicked(std::size_t index, bool value) override { ticked[index] = value; }
@@ -128,6 +135,18 @@ class Fake : public InstallerView, public InstallerPlatform {
     for (const EntryValue& value : values) (*entry)[value.name] = value;
     return std::nullopt;
   }
+  std::optional<std::string> InstalledVersion() override {
+    if (!entry || !entry->count(kVersionValue)) return std::nullopt;
+    return entry->at(kVersionValue).text;
+  }
+  std::vector<std::string> ProgramsUsing(const std::vector<std::string>& files) override {
+    log.push_back("in use? " + std::to_string(files.size()) + " files");
+    if (users.empty()) return {};
+    std::vector<std::string> found = users.front();
+    users.erase(users.begin());
+    return found;
+  }
+  std::string Today() const override { return "20240521"; }
   // What a medium's file holds: its name, repeated.
   static std::string Content(const std::string& source) {
     const std::string name = source.substr(source.find_last_of('\\') + 1);
@@ -293,6 +312,7 @@ Log DeploymentLog() {
   const std::string source = std::string(kMedium) + "ZERIrededez\\";
   const std::string viewer = kViewerFolder;
   return {"lookup",
+          "in use? 6 files",
           "wait cursor",
           "copy " + source + "Markolin.dgxpi -> C:\\Program Files\\2GIS\\Plugins\\Markolin.dgxpi",
           "folder " + viewer,
@@ -456,7 +476,7 @@ TEST(InstallerUninstallEntry, RegistersEverythingTheDeploymentWrote) {
   for (const char* name : {"Markolin.dgxpi", "Tarni.bin", "Markolin.dll", "Lokamir.exe", "point_f.png", "Uninstall.exe"})
     bytes += Fake::Content(name).size();
   std::vector<EntryValue> expected =
-      UninstallEntryValues({ProductVersion(), kViewerFolder, bytes, ParseRecord(DeployedRecord())});
+      UninstallEntryValues({ProductVersion(), kViewerFolder, bytes, ParseRecord(DeployedRecord()), "20240521"});
   ASSERT_EQ(fake.entry->size(), expected.size());
   for (const EntryValue& value : expected) EXPECT_EQ(fake.entry->at(value.name), value) << value.name;
   EXPECT_EQ(fake.entry->at(kRecordValue).list, DeployedRecord());

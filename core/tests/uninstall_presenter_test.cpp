@@ -274,7 +274,7 @@ TEST(UninstallerFlow, HandoffFileHeldOpenGoesAtTheRestartAndTheRemovalCompletes)
     fake.answers = {true};
     fake.inUse = {handoff};
     UninstallPresenter presenter(fake, fake, false);
-    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(presenter.Run(), kRemovedAtRestart);
     // The file, then its folder once it is empty, at the restart; the rest
     // now, as always.
     EXPECT_EQ(fake.log,
@@ -290,7 +290,7 @@ TEST(UninstallerFlow, HandoffFileHeldOpenGoesAtTheRestartAndTheRemovalCompletes)
     fake.inUse = {handoff};
     fake.files[kViewer + "Lokamir.exe"] = "MZ viewer, patched";
     UninstallPresenter presenter(fake, fake, false);
-    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(presenter.Run(), kRemovedAtRestart);
     EXPECT_EQ(fake.log.back(),
               "warning: Программа TarniGPS удалена.\n"
               "Эти файлы изменены после установки, они оставлены на месте:\n" +
@@ -444,6 +444,9 @@ TEST(UninstallerCommandLine, SilentSwitchAndTheSecondStage) {
       {{}, false, std::nullopt, ""},
       {{"/S"}, true, std::nullopt, ""},
       {{"/s"}, true, std::nullopt, ""},
+      {{"/quiet"}, true, std::nullopt, ""},
+      {{"/QUIET"}, true, std::nullopt, ""},
+      {{"/quiet=1", "/quietly"}, false, std::nullopt, ""},
       {{"/silent", "-S", "S", "/and-folder"}, false, std::nullopt, ""},
       {{"/finish-removal", "1234", "C:\\P\\Uninstall.exe"}, false, 1234, "C:\\P\\Uninstall.exe"},
       {{"/finish-removal", std::to_string(kWidest), "C:\\Папка\\Uninstall.exe", "/and-folder"},

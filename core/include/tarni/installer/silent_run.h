@@ -1,0 +1,31 @@
+// A setup run without a window (/S): the steps the command line chose, taken
+// through the very flows of the window's three buttons, in their order.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "tarni/installer/command_line.h"
+#include "tarni/installer/presenter.h"
+
+namespace tarni::installer {
+
+struct SilentSteps {
+  bool shell = true;                // the shell, when it is missing
+  std::vector<std::size_t> cities;  // in the installer city list's order
+  bool deploy = true;               // the viewer
+  bool operator==(const SilentSteps&) const = default;
+};
+
+// The shell unless /noshell, the deployment unless /nodeploy, and the cities
+// of /cities= (with `all`, every city whose package `onMedium` finds).
+SilentSteps PlanSilentRun(const SetupOptions& options, const std::function<bool(const InstallerCity&)>& onMedium);
+
+// The shell button, then (with cities) the boxes ticked by `tick` and the
+// bases button, waiting with `waitForPass` until its pass has ended, then
+// the viewer button. A step that cannot be taken (no shell for the cities)
+// reports its failure and the next is still tried, as the buttons would.
+void RunSilentSteps(InstallerPresenter& presenter, const SilentSteps& steps,
+                    const std::function<void(std::size_t)>& tick, const std::function<void()>& waitForPass);
+
+}  // namespace tarni::installer

@@ -1,0 +1,33 @@
+// The running programs, from a snapshot of the processes.
+#include "tarni/setup/running_programs.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "tarni/win/handles.h"
+#include "tarni/win/system.h"
+
+namespace tarni::setup {
+
+std::vector<std::wstring> RunningProgramPaths() {
+  std::vector<std::wstring> programs;
+  const win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return programs;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId()) continue;
+    const win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+    if (!process) continue;
+    const std::optional<std::wstring> path =
+        win::FillGrowing([&](wchar_t* buffer, std::size_t capacity) -> std::size_t {
+          DWORD size = static_cast<DWORD>(capacity);
+          if (QueryFullProcessImageNameW(process.get(), 0, buffer, &size)) return size + 1;
+          return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? 2 * capacity : 0;
+        });
+    if (path) programs.push_back(*path);
+  }
+  return programs;
+}
+
+}  // namespace tarni::setup
