@@ -11,6 +11,9 @@
 
 #include "tarni/installer/city_list.h"
 #include "tarni/installer/presenter.h"
+#include "tarni/installer/run_log.h"
+#include "tarni/installer/silent_run.h"
+#include "tarni/installer/upgrade_check.h"
 #include "tarni/sha256.h"
 
 using namespace tarni::installer;
@@ -573,3 +576,211 @@ TEST(InstallerUninstallEntry, EntryThatCannotBeWrittenIsReportedLast) {
 }
 
 }  // namespace
+
+// --- the run's steps, for its exit code and log --------------------------------
+
+namespace {
+
+struct Recorder : StepRecorder {
+  std::vector<StepReport> reports;
+  void Record(const StepReport& report) override { reports.push_back(report); }
+  // "<step> <result> <text>[ <package log>]"
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const StepReport& r : reports)
+      lines.push_back(r.step + " " + ResultWord(r.result) + " " + r.text +
+                      (r.packageLog.empty() ? "" : " " + r.packageLog));
+    return lines;
+  }
+};
+
+}  // namespace
+
+TEST(InstallerSteps, ShellButtonReportsHowItsStepEnded) {
+  const std::string log = "C:\\Temp\\shell.log";
+  const struct {
+    std::vector<LookupResult> lookups;
+    InstallOutcome outcome;
+    std::string line;
+    bool closing = false;
+  } rows[] = {
+      {{kInstalled}, {}, "shell done Оболочка уже установлена"},
+      {{kWrongType}, {}, "shell failed " + WrongTypeMessage()},
+      {{kNotInstalled, kInstalled}, {ExitKind::Success, {true, 0, log}}, "shell done " + std::string(kShellInstalledText) + " " + log},
+      {{kNotInstalled, kInstalled},
+       {ExitKind::Success, {true, 3010, log}},
+       "shell restart Оболочка ДубльГИС установлена. " + std::string(kRestartNeededText) + " " + log},
+      {{kNotInstalled}, {ExitKind::Failure, {true, 1603, log}}, "shell failed Не удалось установить оболочку ДубльГИС (код 1603) " + log},
+      {{kNotInstalled}, {ExitKind::Failure, {true, 1618, log}}, "shell busy Не удалось установить оболочку ДубльГИС (код 1618) " + log},
+      {{kNotInstalled, kNotInstalled}, {ExitKind::Success, {true, 0, log}}, "shell failed " + std::string(kShellNotFoundText) + " " + log},
+      {{kNotInstalled, kNotInstalled}, {ExitKind::Cancelled, {true, 1602, log}}, "shell cancelled " + std::string(kShellCancelledText) + " " + log},
+      {{kNotInstalled, kInstalled}, {ExitKind::Cancelled, {true, 1602, log}}, "shell cancelled " + std::string(kShellCancelledText) + " " + log, true},
+  };
+  for (const auto& row : rows) {
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = row.lookups;
+    fake.installOutcome = row.outcome;
+    fake.closingAfterInstall = row.closing;
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.InstallShell();
+    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{row.line});
+  }
+}
+
+TEST(InstallerSteps, SilentShellIsInstalledButNotStarted) {
+  Fake fake;
+  Recorder recorder;
+  fake.lookups = {kNotInstalled, kInstalled};
+  InstallerPresenter presenter(fake, fake, {.silent = true, .recorder = &recorder});
+  presenter.InstallShell();
+  EXPECT_EQ(fake.log, (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)", "lookup",
+                           "unblock"}));
+  EXPECT_EQ(recorder.reports.at(0).result, StepResult::Done);
+}
+
+TEST(InstallerSteps, BasesButtonFailsWithoutTheShellAndOtherwiseLeavesTheCitiesToTheirPass) {
+  Fake fake;
+  Recorder recorder;
+  fake.lookups = {kNotInstalled, kInstalled, kInstalled};
+  InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+  presenter.InstallCities();
+  fake.ticked[3] = true;
+  presenter.InstallCities();
+  fake.ticked[3] = false;
+  presenter.InstallCities();  // nothing ticked: the user is told, nothing ends
+  EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{"cities failed Установите сначала оболочку",
+                                                        "cities started " + std::string(kCityPassStartedText)}));
+}
+
+TEST(InstallerSteps, ViewerButtonReportsAWholeDeploymentOnly) {
+  const std::string viewer = kViewerFolder;
+  const struct {
+    std::set<std::string> failingCopies, failingGrants;
+    std::optional<std::string> entryError;
+    StepResult result;
+  } rows[] = {
+      {{}, {}, std::nullopt, StepResult::Done},
+      {{viewer + "Lokamir.exe"}, {}, std::nullopt, StepResult::Failed},
+      {{}, {viewer + "Tarni.bin"}, std::nullopt, StepResult::Failed},
+      {{}, {}, "Access denied.", StepResult::Failed},
+  };
+  for (const auto& row : rows) {
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    fake.failingCopies = row.failingCopies;
+    fake.failingGrants = row.failingGrants;
+    fake.entryError = row.entryError;
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.DeployViewer();
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    const StepReport& report = recorder.reports[0];
+    EXPECT_EQ(report.step, "deployment");
+    EXPECT_EQ(report.result, row.result);
+    // Every message of the window is in the report.
+    for (const std::string& line : fake.log) {
+      const std::size_t colon = line.find(": ");
+      if (line.rfind("message: ", 0) == 0 || line.rfind("error: ", 0) == 0 || line.rfind("warning: ", 0) == 0)
+        EXPECT_NE(report.text.find(line.substr(colon + 2)), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(InstallerBeforeTheCopies, ProgramUsingTheFilesIsNamedUntilClosedOrCancelled) {
+  const std::string named = "Файлы TarniGPS используются программой:\n" + std::string(kViewerFolder) +
+                            "Lokamir.exe\nЗакройте её и повторите попытку.";
+  {
+    // Retry once it has been closed: the deployment goes on.
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    fake.users = {{std::string(kViewerFolder) + "Lokamir.exe"}};
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.DeployViewer();
+    Log expected = DeploymentLog();
+    expected.insert(expected.begin() + 1, {"in use? 6 files", "ask: " + named});
+    EXPECT_EQ(fake.log, expected);
+    EXPECT_EQ(recorder.reports.back().result, StepResult::Done);
+  }
+  // Cancelled in the window, or silent (the question is answered at once):
+  // nothing is written, and the step is cancelled or failed.
+  for (const bool silent : {false, true}) {
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    fake.users = {{std::string(kViewerFolder) + "Lokamir.exe"}};
+    fake.retry = false;
+    InstallerPresenter presenter(fake, fake, {.silent = silent, .recorder = &recorder});
+    presenter.DeployViewer();
+    EXPECT_EQ(fake.log, (Log{"lookup", "in use? 6 files", "ask: " + named})) << silent;
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].result, silent ? StepResult::Failed : StepResult::Cancelled);
+    EXPECT_EQ(recorder.reports[0].text, named);
+  }
+}
+
+TEST(InstallerBeforeTheCopies, NewerRecordedVersionIsKeptUnlessForcedAndTheSameIsRepairedWhole) {
+  const auto withEntry = [](Fake& fake, const std::string& version) {
+    fake.entry.emplace();
+    (*fake.entry)[kVersionValue] = {.name = kVersionValue, .text = version};
+    (*fake.entry)[kRecordValue] = {.name = kRecordValue,
+                                   .type = EntryValue::Type::TextList,
+                                   .list = {"folder|D:\\Old Shell\\Plugins\\Tarni Ostrel\\"}};
+  };
+  {
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    withEntry(fake, "99.0.0.0");
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.DeployViewer();
+    const std::string refused = NewerVersionMessage("99.0.0.0", ProductVersion());
+    EXPECT_EQ(fake.log, (Log{"lookup", ErrorText(refused)}));
+    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"deployment failed " + refused});
+    EXPECT_EQ(fake.entry->at(kVersionValue).text, "99.0.0.0");
+  }
+  for (const bool forced : {true, false}) {
+    // Forced over a newer one, or over the same version (a repair): every
+    // file written again, the earlier record kept whole.
+    Fake fake;
+    fake.lookups = {kInstalled};
+    withEntry(fake, forced ? "99.0.0.0" : ProductVersion());
+    InstallerPresenter presenter(fake, fake, {.force = forced});
+    presenter.DeployViewer();
+    EXPECT_EQ(fake.log, DeploymentLog()) << forced;
+    std::vector<std::string> record = {"folder|D:\\Old Shell\\Plugins\\Tarni Ostrel\\"};
+    for (const std::string& line : DeployedRecord()) record.push_back(line);
+    EXPECT_EQ(fake.entry->at(kRecordValue).list, record);
+    EXPECT_EQ(fake.entry->at(kVersionValue).text, ProductVersion());
+    EXPECT_EQ(fake.entry->at("InstallDate").text, "20240521");
+  }
+}
+
+TEST(InstallerSilentRun, TakesTheThreeButtonsInOrderAndItsExitCodeTellsTheTruth) {
+  Fake fake;
+  fake.lookups = {kNotInstalled, kInstalled, kInstalled, kInstalled};
+  fake.failingCopies = {std::string(kViewerFolder) + "point_f.png"};
+  std::vector<std::string> lines;
+  SetupRun run([&](const std::string& line) { lines.push_back(line); }, [] { return std::string("T"); });
+  InstallerPresenter presenter(fake, fake, {.silent = true, .recorder = &run});
+  RunSilentSteps(
+      presenter, {true, {5, 14}, true},
+      [&](std::size_t city) {
+        fake.log.push_back("tick " + std::to_string(city));
+        fake.ticked[city] = true;
+      },
+      [&] { fake.log.push_back("wait for the pass"); });
+  const Log head{"lookup",        "block",  "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)",
+                 "lookup",        "unblock", "tick 5",
+                 "tick 14",       "lookup", "pass start",
+                 "wait for the pass", "lookup"};
+  ASSERT_GT(fake.log.size(), head.size());
+  EXPECT_EQ(Log(fake.log.begin(), fake.log.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(fake.log.back(), ErrorText("Cannot create file \"" + std::string(kViewerFolder) + "point_f.png\". Denied"));
+  EXPECT_EQ(run.ExitCode(), 1603);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 11), "T\tshell\tdon");
+  EXPECT_EQ(lines[1].substr(0, 15), "T\tcities\tstarte");
+  EXPECT_EQ(lines[2].substr(0, 20), "T\tdeployment\tfailed\t");
+}

@@ -470,4 +470,16 @@ TEST(UninstallerCommandLine, SilentSwitchAndTheSecondStage) {
   }
 }
 
+// Deployment tools read these numbers: Windows Installer's own where one
+// means the same.
+TEST(UninstallerExitCodes, AreTheOnesDeploymentToolsRead) {
+  EXPECT_EQ(kRemoved, 0);
+  EXPECT_EQ(kViewerRunning, 2);
+  EXPECT_EQ(kDeclined, 1602);
+  EXPECT_EQ(kNotAllRemoved, 1603);
+  EXPECT_EQ(kNotInstalled, 1605);
+  EXPECT_EQ(kAnotherRun, 1618);
+  EXPECT_EQ(kRemovedAtRestart, 3010);
+}
+
 }  // namespace

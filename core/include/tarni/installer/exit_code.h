@@ -30,10 +30,10 @@ inline constexpr const char* kDeploymentStep = "deployment";
 std::string CityStep(std::size_t index);
 
 struct StepReport {
-  std::string step;
+  std::string step{};
   StepResult result = StepResult::Done;
-  std::string text;        // what the user is (or would be) told, UTF-8
-  std::string packageLog;  // the Windows Installer log of the step's package, when one ran
+  std::string text{};        // what the user is (or would be) told, UTF-8
+  std::string packageLog{};  // the Windows Installer log of the step's package, when one ran
 };
 
 // Where the presenter and the worker report each step's end.
