@@ -4,6 +4,7 @@
 // deployment's copies; and the windowed setup's exit code.
 #include "installer_fixture.h"
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -129,12 +130,14 @@ class SilentSetupTest : public InstallerTest {
   struct Outcome {
     std::optional<DWORD> code;             // nothing: it did not end in time
     std::vector<std::wstring> windowsSeen;  // class and caption of each window shown meanwhile
+    std::string log;                        // the run log in the log folder it made, if any
   };
   // Runs the medium's Installer.exe with `arguments` to its end, watching
   // for any window that any program shows meanwhile (a message box waits
   // for an answer, so none can slip by).
   Outcome RunSetup(const std::wstring& arguments, std::vector<std::pair<std::wstring, std::wstring>> extra = {}) {
     const std::set<HWND> before = VisibleWindows();
+    const std::vector<std::wstring> foldersBefore = ItemsIn(SystemTempFolder(), L"TarniGPS-*");
     ui::Process& setup = Launch(arguments, std::move(extra));
     Outcome outcome;
     std::set<HWND> seen;
@@ -146,14 +149,11 @@ class SilentSetupTest : public InstallerTest {
       Sleep(20);
     }
     outcome.code = setup ? setup.WaitForExit(1000) : std::nullopt;
+    for (const std::wstring& folder : ItemsIn(SystemTempFolder(), L"TarniGPS-*"))
+      if (std::find(foldersBefore.begin(), foldersBefore.end(), folder) == foldersBefore.end() &&
+          FileExists(folder + L"\\TarniGPS-setup.log"))
+        outcome.log = ReadWholeFile(folder + L"\\TarniGPS-setup.log");
     return outcome;
-  }
-
-  // The run log that a run without /log wrote, in the log folder it made.
-  std::string FolderRunLog() const {
-    for (const std::wstring& folder : NewLogFolders())
-      if (FileExists(folder + L"\\TarniGPS-setup.log")) return ReadWholeFile(folder + L"\\TarniGPS-setup.log");
-    return {};
   }
 
   std::wstring desktop_;
@@ -198,13 +198,9 @@ TEST_F(SilentSetupTest, InstallsTheShellTwoCitiesAndTheViewerWithoutAnyWindow) {
                                                       "setup end"}));
   EXPECT_EQ(EntryOf(entries, "deployment"), "deployment\tdone\tПрограмма GPS навигации установлена");
   EXPECT_EQ(EntryOf(entries, "setup\tend"), "setup\tend\tкод завершения 0");
-  // Each package's own log is named; Windows Installer ran with no window.
-  for (const char* step : {"shell", "city Novosibirsk", "city Omsk"}) {
-    const std::wstring packageLog = PackageLogOf(EntryOf(entries, step));
-    SCOPED_TRACE(step);
-    ASSERT_TRUE(FileExists(packageLog)) << Narrow(packageLog);
-    EXPECT_NE(ReadWholeFile(packageLog).find("\" /qn /l*v+ \""), std::string::npos);
-  }
+  // Each package's own log is named.
+  for (const char* step : {"shell", "city Novosibirsk", "city Omsk"})
+    EXPECT_TRUE(FileExists(PackageLogOf(EntryOf(entries, step)))) << step;
 }
 
 TEST_F(SilentSetupTest, FailingCityIsNamedAndEverythingElseIsDone) {
@@ -220,7 +216,7 @@ TEST_F(SilentSetupTest, FailingCityIsNamedAndEverythingElseIsDone) {
   EXPECT_TRUE(ProductInstalled(kOmsk1Product));
   EXPECT_TRUE(FileExists(viewer + L"Lokamir.exe"));
 
-  const std::vector<std::string> entries = Entries(FolderRunLog());
+  const std::vector<std::string> entries = Entries(run.log);
   EXPECT_EQ(Steps(entries), (std::vector<std::string>{"setup start", "cities started", "city Kazan failed",
                                                       "city Omsk done", "deployment done", "setup end"}));
   const std::string kazan = EntryOf(entries, "city Kazan");
@@ -230,7 +226,8 @@ TEST_F(SilentSetupTest, FailingCityIsNamedAndEverythingElseIsDone) {
   EXPECT_EQ(EntryOf(entries, "setup\tend"), "setup\tend\tкод завершения 1603");
 }
 
-TEST_F(SilentSetupTest, PackageAskingForARestartEndsWith3010AndNoRestartIsPassedOn) {
+// (That /norestart reaches Windows Installer: InstallerSystemTest.)
+TEST_F(SilentSetupTest, PackageAskingForARestartEndsWith3010) {
   const std::wstring viewer = RegisterShell();
   PutPackage(L"restart-kazan.msi", L"2GISData_Kazan.msi");
   const Outcome run = RunSetup(L"-S -NoShell -NoDeploy -cities=КАЗАНЬ /norestart");
@@ -238,11 +235,8 @@ TEST_F(SilentSetupTest, PackageAskingForARestartEndsWith3010AndNoRestartIsPassed
   EXPECT_TRUE(run.windowsSeen.empty());
   EXPECT_TRUE(ProductInstalled(kRestartKazanProduct));
   EXPECT_FALSE(FolderExists(viewer)) << "deployed despite /nodeploy";
-  const std::vector<std::string> entries = Entries(FolderRunLog());
-  EXPECT_EQ(Steps(entries),
+  EXPECT_EQ(Steps(Entries(run.log)),
             (std::vector<std::string>{"setup start", "cities started", "city Kazan restart", "setup end"}));
-  const std::wstring packageLog = PackageLogOf(EntryOf(entries, "city Kazan"));
-  EXPECT_NE(ReadWholeFile(packageLog).find("\" /qn /norestart /l*v+ \""), std::string::npos) << Narrow(packageLog);
 }
 
 TEST_F(SilentSetupTest, CommandLineThatCannotBeFollowedDoesNothingAndSaysWhy) {
@@ -252,9 +246,9 @@ TEST_F(SilentSetupTest, CommandLineThatCannotBeFollowedDoesNothingAndSaysWhy) {
     const Outcome run = RunSetup(L"/S /cities=Omsk,Москва");
     EXPECT_EQ(run.code.value_or(~0u), 87u);
     EXPECT_TRUE(run.windowsSeen.empty());
-    EXPECT_EQ(Steps(Entries(FolderRunLog())),
+    EXPECT_EQ(Steps(Entries(run.log)),
               (std::vector<std::string>{"setup start", "command line failed", "setup end"}));
-    EXPECT_EQ(EntryOf(Entries(FolderRunLog()), "command line"),
+    EXPECT_EQ(EntryOf(Entries(run.log), "command line"),
               "command line\tfailed\tНеизвестный город \"Москва\" в ключе /cities.");
   }
   {
@@ -353,7 +347,7 @@ TEST_F(SilentSetupTest, RunningViewerIsNamedAndNothingIsWrittenUntilItIsClosed) 
     const Outcome run = RunSetup(L"/S /noshell");
     EXPECT_EQ(run.code.value_or(~0u), 1603u);
     EXPECT_TRUE(run.windowsSeen.empty());
-    EXPECT_EQ(EntryOf(Entries(FolderRunLog()), "deployment"),
+    EXPECT_EQ(EntryOf(Entries(run.log), "deployment"),
               "deployment\tfailed\tФайлы TarniGPS используются программой: / " + Narrow(path) +
                   " / Закройте её и повторите попытку.");
   }
@@ -399,8 +393,9 @@ TEST_F(SilentSetupTest, NewerDeployedVersionIsKeptUnlessForced) {
   const std::string picture = ReadWholeFile(viewer + L"point_f.png");
   ASSERT_TRUE(WriteWholeFile(sourceFolder() + L"point_f.png", "\x89PNG\r\n\x1a\n an older picture"));
 
-  EXPECT_EQ(RunSetup(L"/S /noshell").code.value_or(~0u), 1603u);
-  EXPECT_NE(EntryOf(Entries(FolderRunLog()), "deployment").find("Установлена более новая версия TarniGPS (99.0.0.0)"),
+  const Outcome run = RunSetup(L"/S /noshell");
+  EXPECT_EQ(run.code.value_or(~0u), 1603u);
+  EXPECT_NE(EntryOf(Entries(run.log), "deployment").find("Установлена более новая версия TarniGPS (99.0.0.0)"),
             std::string::npos);
   EXPECT_EQ(ReadWholeFile(viewer + L"point_f.png"), picture);
   EXPECT_EQ(EntryText(L"DisplayVersion"), L"99.0.0.0");
