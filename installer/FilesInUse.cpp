@@ -3,8 +3,8 @@
 // uninstaller looks for running viewers).
 #include "FilesInUse.h"
 
-#include <windows.h>
 #include <restartmanager.h>
+#include <windows.h>
 
 #include "tarni/setup/running_programs.h"
 #include "tarni/win/handles.h"
@@ -60,8 +60,8 @@ void AskRestartManager(const std::vector<std::wstring>& files, std::vector<std::
   if (!session.started() || files.empty()) return;
   std::vector<LPCWSTR> names;
   for (const std::wstring& file : files) names.push_back(file.c_str());
-  if (RmRegisterResources(session.handle(), static_cast<UINT>(names.size()), names.data(), 0, nullptr, 0,
-                          nullptr) != ERROR_SUCCESS)
+  if (RmRegisterResources(session.handle(), static_cast<UINT>(names.size()), names.data(), 0, nullptr, 0, nullptr) !=
+      ERROR_SUCCESS)
     return;
   std::vector<RM_PROCESS_INFO> found;
   for (int attempt = 0; attempt < 4; ++attempt) {

@@ -194,8 +194,7 @@ InstallOutcome InstallPackage(const HeldPackage& package, const WaitStyle& style
     }
     LogFile logFile = NewLogFile(packagePath);
     const std::wstring& log = logFile.path;
-    const auto line =
-        InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log), Switches());
+    const auto line = InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log), Switches());
     if (logFile.file) {
       // Windows Installer writes its log in the ANSI code page and appends
       // to this header.

@@ -51,25 +51,31 @@ class SilentHost : public InstallerView, public WorkerWindow {
   std::mutex steps_;
 };
 
-// Whether the medium holds a package for the city, as the pass looks for it.
-bool PackageOnMedium(const InstallerCity& city) {
-  const std::wstring folder = win::ExeFolder();
-  if (folder.empty()) return false;
-  WIN32_FIND_DATAW found;
-  const win::UniqueFind search(FindFirstFileW((folder + win::Widen(city.pattern)).c_str(), &found));
-  return static_cast<bool>(search);
-}
-
 }  // namespace
 
 int RunSilentSetup(const SetupOptions& options, SetupRun& run) {
   SilentHost host(run);
   InstallationThread worker(host);
-  WinInstallerPlatform platform(nullptr, [] { return false; }, worker);
+  WinInstallerPlatform platform(
+      nullptr, [] { return false; }, worker);
   InstallerPresenter presenter(host, platform, {.silent = true, .force = options.force, .recorder = &run});
-  RunSilentSteps(
-      presenter, PlanSilentRun(options, PackageOnMedium),
-      [&](std::size_t city) { host.SetCityTicked(city, true); }, [&] { worker.WaitUntilNoPass(); });
+  // Whether the medium holds a package for the city, as the pass looks for it.
+  const auto onMedium = [](const InstallerCity& city) {
+    const std::wstring folder = win::ExeFolder();
+    WIN32_FIND_DATAW found;
+    return !folder.empty() && win::UniqueFind(FindFirstFileW((folder + win::Widen(city.pattern)).c_str(), &found));
+  };
+  // Nothing may end the run without its exit code: an error escaping a
+  // step fails the run, in the log.
+  RunReportingErrors(
+      [&] {
+        RunSilentSteps(
+            presenter, PlanSilentRun(options, onMedium), [&](std::size_t city) { host.SetCityTicked(city, true); },
+            [&] { worker.WaitUntilNoPass(); });
+      },
+      [&](const std::string& error) {
+        run.Record({"setup", StepResult::Failed, error});
+      });
   worker.Join();
   return run.ExitCode();
 }

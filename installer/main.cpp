@@ -64,8 +64,8 @@ void ShowHelp() {
         CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     const std::wstring wide = L"\r\n" + win::Widen(text);
     DWORD written = 0;
-    const bool shown = console && WriteConsoleW(console.get(), wide.data(), static_cast<DWORD>(wide.size()), &written,
-                                                nullptr);
+    const bool shown =
+        console && WriteConsoleW(console.get(), wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     FreeConsole();
     if (shown) return;
   }
@@ -109,8 +109,7 @@ int Run(HINSTANCE instance) {
   }
   SetupRun run(log.open() ? SetupRun::Write([&](const std::string& line) { log.Write(line); }) : SetupRun::Write(),
                LocalTimeText);
-  run.Note("setup", "start",
-           win::Narrow(GetCommandLineW()) + " (TarniGPS " + deployment::ProductVersion() + ")");
+  run.Note("setup", "start", win::Narrow(GetCommandLineW()) + " (TarniGPS " + deployment::ProductVersion() + ")");
   const auto end = [&](int code) {
     run.Note("setup", "end", "код завершения " + std::to_string(code));
     return code;

@@ -39,19 +39,26 @@ TEST(SetupCommandLine, SwitchesInTheirUsualSpellings) {
       {{"/qn"}, Silent()},
       {{"/?"}, {.help = true}},
       {{"-Help"}, {.help = true}},
-      {{"/S", "/noshell", "/NoDeploy", "/cities=Omsk"},
-       with([](SetupOptions& o) {
+      {{"/S", "/noshell", "/NoDeploy", "/cities=Omsk"}, with([](SetupOptions& o) {
          o.noShell = o.noDeploy = true;
          o.cities = CityChoice{false, {kOmsk}};
        })},
       // Cities by package name or caption, in any case, in list order, once.
-      {{"/S", "/cities=Omsk,Новосибирск"},
-       with([](SetupOptions& o) { o.cities = CityChoice{false, {kNovosibirsk, kOmsk}}; })},
-      {{"-s", "-CITIES: n_novgorod , ОМСК,omsk"},
-       with([](SetupOptions& o) { o.cities = CityChoice{false, {kNNovgorod, kOmsk}}; })},
-      {{"/S", "/cities=Нижний Новгород"}, with([](SetupOptions& o) { o.cities = CityChoice{false, {kNNovgorod}}; })},
-      {{"/S", "/cities=ALL"}, with([](SetupOptions& o) { o.cities = CityChoice{true, {}}; })},
-      {{"/S", "/cities=Omsk,all"}, with([](SetupOptions& o) { o.cities = CityChoice{true, {}}; })},
+      {{"/S", "/cities=Omsk,Новосибирск"}, with([](SetupOptions& o) {
+         o.cities = CityChoice{false, {kNovosibirsk, kOmsk}};
+       })},
+      {{"-s", "-CITIES: n_novgorod , ОМСК,omsk"}, with([](SetupOptions& o) {
+         o.cities = CityChoice{false, {kNNovgorod, kOmsk}};
+       })},
+      {{"/S", "/cities=Нижний Новгород"}, with([](SetupOptions& o) {
+         o.cities = CityChoice{false, {kNNovgorod}};
+       })},
+      {{"/S", "/cities=ALL"}, with([](SetupOptions& o) {
+         o.cities = CityChoice{true, {}};
+       })},
+      {{"/S", "/cities=Omsk,all"}, with([](SetupOptions& o) {
+         o.cities = CityChoice{true, {}};
+       })},
       // The log's path keeps its own colon; the windowed setup takes /log,
       // /norestart and /force as well.
       {{"/log:C:\\Logs\\TarniGPS setup.log", "/norestart", "/Force"},
@@ -121,9 +128,9 @@ TEST(SetupCommandLine, EveryCityGoesByItsPackageNameAndItsCaptionInAnyCase) {
 
 TEST(SetupCommandLine, HelpNamesEverySwitchEveryCityAndEveryExitCode) {
   const std::string help = SetupHelpText();
-  for (const char* needed : {"/S", "/quiet", "/silent", "/verysilent", "/cities=", "all", "/noshell", "/nodeploy",
-                             "/log=", "/norestart", "/force", "/?", "TarniGPS-setup.log", "3010", "1602", "1603",
-                             "1618", "87"})
+  for (const char* needed :
+       {"/S", "/quiet", "/silent", "/verysilent", "/cities=", "all", "/noshell", "/nodeploy", "/log=", "/norestart",
+        "/force", "/?", "TarniGPS-setup.log", "3010", "1602", "1603", "1618", "87"})
     EXPECT_NE(help.find(needed), std::string::npos) << needed;
   for (const InstallerCity& city : InstallerCities()) {
     EXPECT_NE(help.find(CityPackageName(city) + " (" + city.caption + ")"), std::string::npos) << city.caption;

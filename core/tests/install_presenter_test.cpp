@@ -606,15 +606,28 @@ TEST(InstallerSteps, ShellButtonReportsHowItsStepEnded) {
   } rows[] = {
       {{kInstalled}, {}, "shell done Оболочка уже установлена"},
       {{kWrongType}, {}, "shell failed " + WrongTypeMessage()},
-      {{kNotInstalled, kInstalled}, {ExitKind::Success, {true, 0, log}}, "shell done " + std::string(kShellInstalledText) + " " + log},
+      {{kNotInstalled, kInstalled},
+       {ExitKind::Success, {true, 0, log}},
+       "shell done " + std::string(kShellInstalledText) + " " + log},
       {{kNotInstalled, kInstalled},
        {ExitKind::Success, {true, 3010, log}},
        "shell restart Оболочка ДубльГИС установлена. " + std::string(kRestartNeededText) + " " + log},
-      {{kNotInstalled}, {ExitKind::Failure, {true, 1603, log}}, "shell failed Не удалось установить оболочку ДубльГИС (код 1603) " + log},
-      {{kNotInstalled}, {ExitKind::Failure, {true, 1618, log}}, "shell busy Не удалось установить оболочку ДубльГИС (код 1618) " + log},
-      {{kNotInstalled, kNotInstalled}, {ExitKind::Success, {true, 0, log}}, "shell failed " + std::string(kShellNotFoundText) + " " + log},
-      {{kNotInstalled, kNotInstalled}, {ExitKind::Cancelled, {true, 1602, log}}, "shell cancelled " + std::string(kShellCancelledText) + " " + log},
-      {{kNotInstalled, kInstalled}, {ExitKind::Cancelled, {true, 1602, log}}, "shell cancelled " + std::string(kShellCancelledText) + " " + log, true},
+      {{kNotInstalled},
+       {ExitKind::Failure, {true, 1603, log}},
+       "shell failed Не удалось установить оболочку ДубльГИС (код 1603) " + log},
+      {{kNotInstalled},
+       {ExitKind::Failure, {true, 1618, log}},
+       "shell busy Не удалось установить оболочку ДубльГИС (код 1618) " + log},
+      {{kNotInstalled, kNotInstalled},
+       {ExitKind::Success, {true, 0, log}},
+       "shell failed " + std::string(kShellNotFoundText) + " " + log},
+      {{kNotInstalled, kNotInstalled},
+       {ExitKind::Cancelled, {true, 1602, log}},
+       "shell cancelled " + std::string(kShellCancelledText) + " " + log},
+      {{kNotInstalled, kInstalled},
+       {ExitKind::Cancelled, {true, 1602, log}},
+       "shell cancelled " + std::string(kShellCancelledText) + " " + log,
+       true},
   };
   for (const auto& row : rows) {
     Fake fake;
@@ -634,8 +647,8 @@ TEST(InstallerSteps, SilentShellIsInstalledButNotStarted) {
   fake.lookups = {kNotInstalled, kInstalled};
   InstallerPresenter presenter(fake, fake, {.silent = true, .recorder = &recorder});
   presenter.InstallShell();
-  EXPECT_EQ(fake.log, (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)", "lookup",
-                           "unblock"}));
+  EXPECT_EQ(fake.log,
+            (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)", "lookup", "unblock"}));
   EXPECT_EQ(recorder.reports.at(0).result, StepResult::Done);
 }
 
@@ -771,10 +784,17 @@ TEST(InstallerSilentRun, TakesTheThreeButtonsInOrderAndItsExitCodeTellsTheTruth)
         fake.ticked[city] = true;
       },
       [&] { fake.log.push_back("wait for the pass"); });
-  const Log head{"lookup",        "block",  "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)",
-                 "lookup",        "unblock", "tick 5",
-                 "tick 14",       "lookup", "pass start",
-                 "wait for the pass", "lookup"};
+  const Log head{"lookup",
+                 "block",
+                 "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)",
+                 "lookup",
+                 "unblock",
+                 "tick 5",
+                 "tick 14",
+                 "lookup",
+                 "pass start",
+                 "wait for the pass",
+                 "lookup"};
   ASSERT_GT(fake.log.size(), head.size());
   EXPECT_EQ(Log(fake.log.begin(), fake.log.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
   EXPECT_EQ(fake.log.back(), ErrorText("Cannot create file \"" + std::string(kViewerFolder) + "point_f.png\". Denied"));

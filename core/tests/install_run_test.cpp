@@ -95,11 +95,14 @@ TEST(SetupRunLog, OneLinePerStepInTheOrderRecorded) {
   std::vector<std::string> lines;
   int tick = 0;
   SetupRun run([&](const std::string& line) { lines.push_back(line); },
-               [&] { return LogTime({2024, 5, 1, 9, 3, static_cast<unsigned>(tick++)}); });
+               [&] {
+                 return LogTime({2024, 5, 1, 9, 3, static_cast<unsigned>(tick++)});
+               });
   run.Note("setup", "start", "Installer.exe /S");
   run.Record({"shell", StepResult::Done, "Оболочка ДубльГИС установлена", "C:\\T\\2GISShell-3.0.2.msi.1-1.log"});
-  run.Record({"deployment", StepResult::Failed, "Файлы TarniGPS используются программой:\nC:\\P\\Lokamir.exe\n"
-                                                "Закройте её\tи повторите попытку."});
+  run.Record({"deployment", StepResult::Failed,
+              "Файлы TarniGPS используются программой:\nC:\\P\\Lokamir.exe\n"
+              "Закройте её\tи повторите попытку."});
   EXPECT_EQ(run.ExitCode(), 1603);
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "2024-05-01 09:03:00\tsetup\tstart\tInstaller.exe /S\r\n",
@@ -134,9 +137,9 @@ TEST(SetupVersions, ComparedPartByPartAsNumbers) {
     const char* b;
     std::optional<int> order;
   } rows[] = {
-      {"1.2.0.0", "1.2.0.0", 0},  {"1.2", "1.2.0.0", 0},       {"1.10.0.0", "1.9.0.0", 1},
-      {"0.9.9.9", "1.0.0.0", -1}, {"2.0.0.1", "2.0.0.0", 1},   {"1.2.0.0.0", "1.2.0.0", std::nullopt},
-      {"1.x", "1.0", std::nullopt}, {"", "1.0", std::nullopt}, {"1..2", "1.0", std::nullopt},
+      {"1.2.0.0", "1.2.0.0", 0},     {"1.2", "1.2.0.0", 0},     {"1.10.0.0", "1.9.0.0", 1},
+      {"0.9.9.9", "1.0.0.0", -1},    {"2.0.0.1", "2.0.0.0", 1}, {"1.2.0.0.0", "1.2.0.0", std::nullopt},
+      {"1.x", "1.0", std::nullopt},  {"", "1.0", std::nullopt}, {"1..2", "1.0", std::nullopt},
       {"1.2.", "1.2", std::nullopt},
   };
   for (const auto& row : rows) EXPECT_EQ(CompareVersions(row.a, row.b), row.order) << row.a << " " << row.b;

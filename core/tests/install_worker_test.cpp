@@ -426,8 +426,8 @@ TEST(InstallPass, EveryTickedEntryTellsHowItEndedWithItsRun) {
     std::uint32_t code;
     std::string error;
   } expected[] = {
-      {kAstrakhan, EntryOutcome::Missing, 0, ""},   {kKazan, EntryOutcome::Failed, 1603, ""},
-      {kOmsk, EntryOutcome::Installed, 0, ""},      {kTomsk, EntryOutcome::RestartNeeded, 3010, ""},
+      {kAstrakhan, EntryOutcome::Missing, 0, ""},       {kKazan, EntryOutcome::Failed, 1603, ""},
+      {kOmsk, EntryOutcome::Installed, 0, ""},          {kTomsk, EntryOutcome::RestartNeeded, 3010, ""},
       {kUfa, EntryOutcome::Failed, 0, "search failed"},
   };
   ASSERT_EQ(host.ended.size(), std::size(expected));
@@ -436,9 +436,8 @@ TEST(InstallPass, EveryTickedEntryTellsHowItEndedWithItsRun) {
     EXPECT_EQ(host.ended[i].index, expected[i].index);
     EXPECT_EQ(host.ended[i].outcome, expected[i].outcome);
     EXPECT_EQ(host.ended[i].run.code, expected[i].code);
-    EXPECT_EQ(host.ended[i].run.logPath, expected[i].outcome == EntryOutcome::Missing || !expected[i].error.empty()
-                                             ? ""
-                                             : "L");
+    EXPECT_EQ(host.ended[i].run.logPath,
+              expected[i].outcome == EntryOutcome::Missing || !expected[i].error.empty() ? "" : "L");
     EXPECT_EQ(host.ended[i].error, expected[i].error);
   }
 }

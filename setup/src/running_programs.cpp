@@ -1,8 +1,8 @@
 // The running programs, from a snapshot of the processes.
 #include "tarni/setup/running_programs.h"
 
-#include <windows.h>
 #include <tlhelp32.h>
+#include <windows.h>
 
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"

@@ -13,8 +13,7 @@ std::optional<Switch> ReadSwitch(std::string_view argument) {
     argument = argument.substr(0, separator);
   }
   if (argument.empty()) return std::nullopt;
-  for (const char c : argument)
-    read.name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (const char c : argument) read.name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return read;
 }
 

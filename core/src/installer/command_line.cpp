@@ -110,13 +110,13 @@ ParsedCommandLine ParseSetupCommandLine(const std::vector<std::string>& argument
       continue;
     }
     const std::string& name = read->name;
-    bool* flag = deployment::IsSilentSwitch(name)                      ? &options.silent
+    bool* flag = deployment::IsSilentSwitch(name)                 ? &options.silent
                  : (name == "?" || name == "help" || name == "h") ? &options.help
-                 : name == "noshell"                               ? &options.noShell
-                 : name == "nodeploy"                              ? &options.noDeploy
-                 : name == "norestart"                             ? &options.noRestart
-                 : name == "force"                                 ? &options.force
-                                                                   : nullptr;
+                 : name == "noshell"                              ? &options.noShell
+                 : name == "nodeploy"                             ? &options.noDeploy
+                 : name == "norestart"                            ? &options.noRestart
+                 : name == "force"                                ? &options.force
+                                                                  : nullptr;
     if (flag) {
       *flag = true;
       if (read->value) refuse("Ключ " + Quoted(argument) + " не принимает значения.");

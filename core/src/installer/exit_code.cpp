@@ -98,7 +98,12 @@ int ExitCodeOf(StepResult result) {
 
 void ExitTally::Record(const std::string& step, StepResult result) {
   std::lock_guard lock(mutex_);
-  latest_[step] = result;
+  for (auto& [known, latest] : latest_)
+    if (known == step) {
+      latest = result;
+      return;
+    }
+  latest_.emplace_back(step, result);
 }
 
 int ExitTally::ExitCode() const {

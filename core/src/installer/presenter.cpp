@@ -174,10 +174,9 @@ std::optional<std::string> InstallerPresenter::RegisterForRemoval(const Deployme
   const std::vector<InstalledItem> items = deployment::MergeRecords(
       earlier ? deployment::ParseRecord(*earlier) : std::vector<InstalledItem>{}, written.items);
   if (whole)
-    return platform_.WriteUninstallEntry(
-        deployment::UninstallEntryValues(
-            {deployment::ProductVersion(), folders.viewer, written.bytes, items, platform_.Today()}),
-        false);
+    return platform_.WriteUninstallEntry(deployment::UninstallEntryValues({deployment::ProductVersion(), folders.viewer,
+                                                                           written.bytes, items, platform_.Today()}),
+                                         false);
   // A deployment that stopped has no uninstaller of its own to name; an
   // earlier entry learns of the files it replaced, so that they are not
   // taken for someone else's.

@@ -42,13 +42,13 @@ bool MayDeployOver(const std::optional<std::string>& recorded, std::string_view 
 
 std::string NewerVersionMessage(std::string_view recorded, std::string_view ours) {
   return "Установлена более новая версия TarniGPS (" + std::string(recorded) + "), чем на этом носителе (" +
-         std::string(ours) +
-         "). Программа GPS навигации не установлена; ключ /force разрешает установку поверх неё.";
+         std::string(ours) + "). Программа GPS навигации не установлена; ключ /force разрешает установку поверх неё.";
 }
 
 std::string FilesInUseMessage(const std::vector<std::string>& programs) {
   const bool several = programs.size() > 1;
-  std::string text = several ? "Файлы TarniGPS используются программами:\n" : "Файлы TarniGPS используются программой:\n";
+  std::string text =
+      several ? "Файлы TarniGPS используются программами:\n" : "Файлы TarniGPS используются программой:\n";
   for (const std::string& program : programs) text += program + "\n";
   return text + (several ? "Закройте их и повторите попытку." : "Закройте её и повторите попытку.");
 }

@@ -11,11 +11,11 @@ namespace tarni::deployment {
 // Exit codes: Windows Installer's own, which Intune, Configuration Manager,
 // winget and batch files understand.
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitBadCommandLine = 87;    // ERROR_INVALID_PARAMETER
-inline constexpr int kExitCancelled = 1602;       // ERROR_INSTALL_USEREXIT
-inline constexpr int kExitFailed = 1603;          // ERROR_INSTALL_FAILURE
-inline constexpr int kExitAnotherRun = 1618;      // ERROR_INSTALL_ALREADY_RUNNING
-inline constexpr int kExitRestartNeeded = 3010;   // ERROR_SUCCESS_REBOOT_REQUIRED
+inline constexpr int kExitBadCommandLine = 87;   // ERROR_INVALID_PARAMETER
+inline constexpr int kExitCancelled = 1602;      // ERROR_INSTALL_USEREXIT
+inline constexpr int kExitFailed = 1603;         // ERROR_INSTALL_FAILURE
+inline constexpr int kExitAnotherRun = 1618;     // ERROR_INSTALL_ALREADY_RUNNING
+inline constexpr int kExitRestartNeeded = 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED
 
 // A mutex in the global namespace, held by a setup program or an
 // uninstaller for its whole run, so that two of them never work on the

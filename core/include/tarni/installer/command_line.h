@@ -22,13 +22,13 @@ struct CityChoice {
 };
 
 struct SetupOptions {
-  bool silent = false;     // /S, /quiet, /silent, /verysilent (/q, /qn)
-  bool help = false;       // /?, /help, /h
-  bool noShell = false;    // /noshell
-  bool noDeploy = false;   // /nodeploy
-  bool noRestart = false;  // /norestart, passed on to Windows Installer
-  bool force = false;      // /force: deploy over a newer version
-  std::optional<CityChoice> cities;   // /cities=
+  bool silent = false;                 // /S, /quiet, /silent, /verysilent (/q, /qn)
+  bool help = false;                   // /?, /help, /h
+  bool noShell = false;                // /noshell
+  bool noDeploy = false;               // /nodeploy
+  bool noRestart = false;              // /norestart, passed on to Windows Installer
+  bool force = false;                  // /force: deploy over a newer version
+  std::optional<CityChoice> cities;    // /cities=
   std::optional<std::string> logFile;  // /log=
   bool operator==(const SetupOptions&) const = default;
 };

@@ -3,9 +3,10 @@
 // success from failure.
 #pragma once
 #include <cstddef>
-#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tarni/deployment/session.h"
 #include "tarni/installer/package_run.h"
@@ -14,7 +15,7 @@
 namespace tarni::installer {
 
 enum class StepResult {
-  Started,        // begun, its parts report for themselves (a city pass)
+  Started,  // begun, its parts report for themselves (a city pass)
   Done,
   RestartNeeded,  // done; Windows must be restarted to finish
   Cancelled,      // the user cancelled it (or closed the window meanwhile)
@@ -64,7 +65,7 @@ class ExitTally {
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::string, StepResult> latest_;
+  std::vector<std::pair<std::string, StepResult>> latest_;  // a few steps: searched in turn
 };
 
 }  // namespace tarni::installer

@@ -11,9 +11,9 @@
 namespace tarni::installer {
 
 struct SilentSteps {
-  bool shell = true;                // the shell, when it is missing
+  bool shell = true;                  // the shell, when it is missing
   std::vector<std::size_t> cities{};  // in the installer city list's order
-  bool deploy = true;               // the viewer
+  bool deploy = true;                 // the viewer
   bool operator==(const SilentSteps&) const = default;
 };
 

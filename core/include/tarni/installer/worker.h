@@ -73,11 +73,11 @@ class TickedBoxes {
 // What became of one entry of a pass.
 enum class EntryOutcome {
   NotTicked,
-  Missing,         // reported, box unticked
-  Installed,       // box unticked
-  RestartNeeded,   // installed; Windows must be restarted to finish (3010, 1641)
-  Cancelled,       // the user cancelled it in Windows Installer: box stays ticked, no message
-  Failed,          // reported, box stays ticked for the next pass
+  Missing,        // reported, box unticked
+  Installed,      // box unticked
+  RestartNeeded,  // installed; Windows must be restarted to finish (3010, 1641)
+  Cancelled,      // the user cancelled it in Windows Installer: box stays ticked, no message
+  Failed,         // reported, box stays ticked for the next pass
 };
 
 // How one entry of a pass ended: its outcome, the package's last run when

@@ -51,12 +51,12 @@ std::string EntryNotRemovedMessage(const std::string& reason);
 
 // Exit codes, for those who run it with /S.
 enum ExitCode : int {
-  kRemoved = 0,                                     // everything of ours is gone (changed files excepted, and kept)
-  kViewerRunning = 2,                               // /S with a viewer running: nothing removed
-  kDeclined = deployment::kExitCancelled,           // the user said no (1602)
-  kNotAllRemoved = deployment::kExitFailed,         // something could not be removed; the entry stays (1603)
-  kNotInstalled = 1605,                             // no entry (ERROR_UNKNOWN_PRODUCT)
-  kAnotherRun = deployment::kExitAnotherRun,        // a setup or removal of TarniGPS runs (1618)
+  kRemoved = 0,                                       // everything of ours is gone (changed files excepted, and kept)
+  kViewerRunning = 2,                                 // /S with a viewer running: nothing removed
+  kDeclined = deployment::kExitCancelled,             // the user said no (1602)
+  kNotAllRemoved = deployment::kExitFailed,           // something could not be removed; the entry stays (1603)
+  kNotInstalled = 1605,                               // no entry (ERROR_UNKNOWN_PRODUCT)
+  kAnotherRun = deployment::kExitAnotherRun,          // a setup or removal of TarniGPS runs (1618)
   kRemovedAtRestart = deployment::kExitRestartNeeded  // removed; files held open go at the next restart (3010)
 };
 
