@@ -3,8 +3,9 @@
 // uninstaller looks for running viewers).
 #include "FilesInUse.h"
 
-#include <restartmanager.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <restartmanager.h>
 
 #include "tarni/setup/running_programs.h"
 #include "tarni/win/handles.h"

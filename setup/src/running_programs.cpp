@@ -1,8 +1,9 @@
 // The running programs, from a snapshot of the processes.
 #include "tarni/setup/running_programs.h"
 
-#include <tlhelp32.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
