@@ -7,6 +7,8 @@
 // After windows.h, which it needs.
 #include <restartmanager.h>
 
+#include <memory>
+
 #include "tarni/setup/running_programs.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
@@ -23,17 +25,6 @@ void AddOnce(std::vector<std::wstring>& programs, const std::wstring& program) {
   for (const std::wstring& known : programs)
     if (SamePath(known, program)) return;
   programs.push_back(program);
-}
-
-std::wstring ImagePath(DWORD processId) {
-  const win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-  if (!process) return {};
-  return win::FillGrowing([&](wchar_t* buffer, std::size_t capacity) -> std::size_t {
-           DWORD size = static_cast<DWORD>(capacity);
-           if (QueryFullProcessImageNameW(process.get(), 0, buffer, &size)) return size + 1;
-           return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? 2 * capacity : 0;
-         })
-      .value_or(std::wstring());
 }
 
 // The Restart Manager's session, ended with its owner.
@@ -64,22 +55,22 @@ void AskRestartManager(const std::vector<std::wstring>& files, std::vector<std::
   if (RmRegisterResources(session.handle(), static_cast<UINT>(names.size()), names.data(), 0, nullptr, 0, nullptr) !=
       ERROR_SUCCESS)
     return;
-  std::vector<RM_PROCESS_INFO> found;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    UINT needed = 0, count = static_cast<UINT>(found.size());
+  // Asked again while more programs come than there is room for.
+  std::unique_ptr<RM_PROCESS_INFO[]> found;
+  UINT count = 0;
+  for (int attempt = 0;; ++attempt) {
+    UINT needed = 0;
     DWORD reasons = 0;
-    const DWORD status = RmGetList(session.handle(), &needed, &count, found.data(), &reasons);
-    if (status == ERROR_MORE_DATA) {
-      found.resize(needed);
-      continue;
-    }
-    if (status != ERROR_SUCCESS) return;
-    found.resize(count);
-    break;
+    const DWORD status = RmGetList(session.handle(), &needed, &count, found.get(), &reasons);
+    if (status == ERROR_SUCCESS) break;
+    if (status != ERROR_MORE_DATA || attempt == 3) return;
+    found.reset(new RM_PROCESS_INFO[needed]);
+    count = needed;
   }
-  for (const RM_PROCESS_INFO& info : found) {
+  for (UINT i = 0; i < count; ++i) {
+    const RM_PROCESS_INFO& info = found[i];
     if (info.Process.dwProcessId == GetCurrentProcessId()) continue;
-    std::wstring program = ImagePath(info.Process.dwProcessId);
+    std::wstring program = setup::ProcessImagePath(info.Process.dwProcessId);
     if (program.empty()) program = info.strAppName;
     if (!program.empty()) AddOnce(programs, program);
   }

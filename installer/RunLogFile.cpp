@@ -1,7 +1,6 @@
 // The run log's file.
 #include "RunLogFile.h"
 
-#include "tarni/installer/run_log.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
@@ -26,15 +25,7 @@ void RunLogFile::Write(const std::string& line) {
   WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-std::wstring FullPath(const std::wstring& path) {
-  return win::FillGrowing([&](wchar_t* buffer, std::size_t capacity) -> std::size_t {
-           const DWORD needed = GetFullPathNameW(path.c_str(), static_cast<DWORD>(capacity), buffer, nullptr);
-           return needed < capacity ? needed + 1 : needed;
-         })
-      .value_or(path);
-}
-
-std::string LocalTimeText() {
+std::string RunLogFile::Now() {
   SYSTEMTIME now;
   GetLocalTime(&now);
   return LogTime({now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond});

@@ -5,29 +5,25 @@
 
 #include <string>
 
+#include "tarni/installer/run_log.h"
 #include "tarni/win/handles.h"
 
 namespace tarni::installer {
 
-class RunLogFile {
+class RunLogFile : public RunLogOutput {
  public:
-  // Opens the file for appending, making it when it is missing (a new file
+  // Opens the file for appending (a relative path from the current folder),
+  // making it when it is missing (a new file
   // starts with UTF-8's byte order mark, so that every editor reads it as
   // UTF-8); false, with the system's text, when it cannot be opened.
   bool Open(const std::wstring& path, std::string& error);
   bool open() const { return static_cast<bool>(file_); }
   // Adds a whole line at the end, at once (the caller keeps lines in order).
-  void Write(const std::string& line);
+  void Write(const std::string& line) override;
+  std::string Now() override;
 
  private:
   win::UniqueHandle file_;
 };
-
-// The full path of a file named on the command line (relative to the
-// current folder); as given when Windows cannot make it full.
-std::wstring FullPath(const std::wstring& path);
-
-// The local time, "YYYY-MM-DD hh:mm:ss".
-std::string LocalTimeText();
 
 }  // namespace tarni::installer

@@ -60,22 +60,25 @@ int RunSilentSetup(const SetupOptions& options, SetupRun& run) {
       nullptr, [] { return false; }, worker);
   InstallerPresenter presenter(host, platform, {.silent = true, .force = options.force, .recorder = &run});
   // Whether the medium holds a package for the city, as the pass looks for it.
-  const auto onMedium = [](const InstallerCity& city) {
+  const OnMedium onMedium = [](const InstallerCity& city) {
     const std::wstring folder = win::ExeFolder();
     WIN32_FIND_DATAW found;
     return !folder.empty() && win::UniqueFind(FindFirstFileW((folder + win::Widen(city.pattern)).c_str(), &found));
   };
+  struct Pass : CityPass {
+    Pass(SilentHost& host, InstallationThread& worker) : host(host), worker(worker) {}
+    void Tick(std::size_t city) override { host.SetCityTicked(city, true); }
+    void WaitUntilEnded() override { worker.WaitUntilNoPass(); }
+    SilentHost& host;
+    InstallationThread& worker;
+  } pass(host, worker);
   // Nothing may end the run without its exit code: an error escaping a
   // step fails the run, in the log.
-  RunReportingErrors(
-      [&] {
-        RunSilentSteps(
-            presenter, PlanSilentRun(options, onMedium), [&](std::size_t city) { host.SetCityTicked(city, true); },
-            [&] { worker.WaitUntilNoPass(); });
-      },
-      [&](const std::string& error) {
-        run.Record({"setup", StepResult::Failed, error});
-      });
+  try {
+    RunSilentSteps(presenter, PlanSilentRun(options, onMedium), pass);
+  } catch (const std::exception& e) {
+    run.Record({"setup", StepResult::Failed, e.what()});
+  }
   worker.Join();
   return run.ExitCode();
 }

@@ -53,10 +53,8 @@ void ShowHelp() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   const DWORD type = output && output != INVALID_HANDLE_VALUE ? GetFileType(output) : FILE_TYPE_UNKNOWN;
   if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) {
-    std::string bytes;
-    for (const char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
     DWORD written = 0;
-    WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     return;
   }
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
@@ -99,7 +97,7 @@ int Run(HINSTANCE instance) {
   RunLogFile log;
   std::string logError;
   const bool logNamed = parsed.error.empty() && options.logFile;
-  if (logNamed && !log.Open(FullPath(win::Widen(*options.logFile)), logError)) {
+  if (logNamed && !log.Open(win::Widen(*options.logFile), logError)) {
     logError = "Не удалось открыть журнал " + *options.logFile + ". " + logError;
   }
   if (options.silent && !log.open()) {
@@ -107,8 +105,7 @@ int Run(HINSTANCE instance) {
     std::string ignored;
     if (!folder.empty()) log.Open(folder + win::Widen(kRunLogName), ignored);
   }
-  SetupRun run(log.open() ? SetupRun::Write([&](const std::string& line) { log.Write(line); }) : SetupRun::Write(),
-               LocalTimeText);
+  SetupRun run(log.open() ? &log : nullptr);
   run.Note("setup", "start", win::Narrow(GetCommandLineW()) + " (TarniGPS " + deployment::ProductVersion() + ")");
   const auto end = [&](int code) {
     run.Note("setup", "end", "код завершения " + std::to_string(code));

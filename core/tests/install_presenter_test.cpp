@@ -774,16 +774,24 @@ TEST(InstallerSilentRun, TakesTheThreeButtonsInOrderAndItsExitCodeTellsTheTruth)
   Fake fake;
   fake.lookups = {kNotInstalled, kInstalled, kInstalled, kInstalled};
   fake.failingCopies = {std::string(kViewerFolder) + "point_f.png"};
-  std::vector<std::string> lines;
-  SetupRun run([&](const std::string& line) { lines.push_back(line); }, [] { return std::string("T"); });
+  struct Output : RunLogOutput {
+    std::string Now() override { return "T"; }
+    void Write(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+  } output;
+  const std::vector<std::string>& lines = output.lines;
+  SetupRun run(&output);
   InstallerPresenter presenter(fake, fake, {.silent = true, .recorder = &run});
-  RunSilentSteps(
-      presenter, {true, {5, 14}, true},
-      [&](std::size_t city) {
-        fake.log.push_back("tick " + std::to_string(city));
-        fake.ticked[city] = true;
-      },
-      [&] { fake.log.push_back("wait for the pass"); });
+  struct Pass : CityPass {
+    explicit Pass(Fake& fake) : fake(fake) {}
+    void Tick(std::size_t city) override {
+      fake.log.push_back("tick " + std::to_string(city));
+      fake.ticked[city] = true;
+    }
+    void WaitUntilEnded() override { fake.log.push_back("wait for the pass"); }
+    Fake& fake;
+  } pass(fake);
+  RunSilentSteps(presenter, {true, {5, 14}, true}, pass);
   const Log head{"lookup",
                  "block",
                  "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)",

@@ -92,12 +92,14 @@ TEST(SetupExitCode, EachCityReportsItsEndWithItsPackagesLog) {
 }
 
 TEST(SetupRunLog, OneLinePerStepInTheOrderRecorded) {
-  std::vector<std::string> lines;
-  int tick = 0;
-  SetupRun run([&](const std::string& line) { lines.push_back(line); },
-               [&] {
-                 return LogTime({2024, 5, 1, 9, 3, static_cast<unsigned>(tick++)});
-               });
+  struct Output : RunLogOutput {
+    std::string Now() override { return LogTime({2024, 5, 1, 9, 3, tick++}); }
+    void Write(const std::string& line) override { lines.push_back(line); }
+    unsigned tick = 0;
+    std::vector<std::string> lines;
+  } output;
+  const std::vector<std::string>& lines = output.lines;
+  SetupRun run(&output);
   run.Note("setup", "start", "Installer.exe /S");
   run.Record({"shell", StepResult::Done, "Оболочка ДубльГИС установлена", "C:\\T\\2GISShell-3.0.2.msi.1-1.log"});
   run.Record({"deployment", StepResult::Failed,
@@ -112,7 +114,7 @@ TEST(SetupRunLog, OneLinePerStepInTheOrderRecorded) {
                        "C:\\P\\Lokamir.exe / Закройте её / и повторите попытку.\r\n"}));
 
   // Without a log (a windowed run without /log) the steps still count.
-  SetupRun unlogged({}, [] { return std::string(); });
+  SetupRun unlogged(nullptr);
   unlogged.Record({"city Kazan", StepResult::RestartNeeded, "", ""});
   EXPECT_EQ(unlogged.ExitCode(), 3010);
 }

@@ -30,7 +30,7 @@ constexpr wchar_t kAnotherRun[] =
 std::set<HWND> VisibleWindows() {
   std::set<HWND> windows;
   EnumWindows(
-      [](HWND window, LPARAM found) -> BOOL {
+      [](HWND window, LPARAM found) CALLBACK -> BOOL {
         if (IsWindowVisible(window)) reinterpret_cast<std::set<HWND>*>(found)->insert(window);
         return TRUE;
       },

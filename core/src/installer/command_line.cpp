@@ -47,7 +47,11 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  return quoted += '"';
+}
 
 // The value of /cities=, or the reason it cannot be followed.
 std::optional<CityChoice> ReadCities(std::string_view list, std::string& error) {
@@ -110,15 +114,18 @@ ParsedCommandLine ParseSetupCommandLine(const std::vector<std::string>& argument
       continue;
     }
     const std::string& name = read->name;
-    bool* flag = deployment::IsSilentSwitch(name)                 ? &options.silent
-                 : (name == "?" || name == "help" || name == "h") ? &options.help
-                 : name == "noshell"                              ? &options.noShell
-                 : name == "nodeploy"                             ? &options.noDeploy
-                 : name == "norestart"                            ? &options.noRestart
-                 : name == "force"                                ? &options.force
-                                                                  : nullptr;
+    static constexpr struct {
+      const char* name;
+      bool SetupOptions::*flag;
+    } kFlags[] = {{"?", &SetupOptions::help},           {"help", &SetupOptions::help},
+                  {"h", &SetupOptions::help},           {"noshell", &SetupOptions::noShell},
+                  {"nodeploy", &SetupOptions::noDeploy}, {"norestart", &SetupOptions::noRestart},
+                  {"force", &SetupOptions::force}};
+    bool SetupOptions::*flag = deployment::IsSilentSwitch(name) ? &SetupOptions::silent : nullptr;
+    for (const auto& known : kFlags)
+      if (name == known.name) flag = known.flag;
     if (flag) {
-      *flag = true;
+      options.*flag = true;
       if (read->value) refuse("Ключ " + Quoted(argument) + " не принимает значения.");
       continue;
     }
@@ -127,7 +134,8 @@ ParsedCommandLine ParseSetupCommandLine(const std::vector<std::string>& argument
       continue;
     }
     if (!read->value || read->value->empty()) {
-      refuse("Ключу /" + name + " нужно значение: /" + name + (name == "log" ? "=ФАЙЛ." : "=Omsk,Новосибирск."));
+      refuse(name == "log" ? "Ключу /log нужно значение: /log=ФАЙЛ."
+                           : "Ключу /cities нужно значение: /cities=Omsk,Новосибирск.");
       continue;
     }
     const bool twice = name == "log" ? options.logFile.has_value() : options.cities.has_value();
@@ -155,37 +163,37 @@ ParsedCommandLine ParseSetupCommandLine(const std::vector<std::string>& argument
 
 std::string SetupHelpText() {
   std::string text =
-      "Установка TarniGPS: Installer.exe [ключи]\n"
-      "Без ключей открывается окно установки.\n"
-      "\n"
+      "Установка TarniGPS: Installer.exe [ключи]\r\n"
+      "Без ключей открывается окно установки.\r\n"
+      "\r\n"
       "/S (/quiet, /silent, /verysilent)  установить без окна и без вопросов: оболочку ДубльГИС, если её нет "
-      "(не запуская её), затем выбранные базы городов, затем программу GPS навигации.\n"
+      "(не запуская её), затем выбранные базы городов, затем программу GPS навигации.\r\n"
       "/cities=Omsk,Новосибирск  базы каких городов установить (имя пакета или название города); all - все, "
-      "что есть на носителе. Без ключа базы не устанавливаются.\n"
-      "/noshell  не устанавливать оболочку.\n"
-      "/nodeploy  не устанавливать программу GPS навигации.\n"
+      "что есть на носителе. Без ключа базы не устанавливаются.\r\n"
+      "/noshell  не устанавливать оболочку.\r\n"
+      "/nodeploy  не устанавливать программу GPS навигации.\r\n"
       "/log=ФАЙЛ  дописать журнал установки в файл (UTF-8); при /S без этого ключа журнал - файл " +
       std::string(kRunLogName) +
-      " в папке %SystemRoot%\\Temp\\TarniGPS-<время>-<n>, рядом с журналами Windows Installer.\n"
-      "/norestart  передать Windows Installer ключ /norestart.\n"
-      "/force  устанавливать программу и поверх более новой версии.\n"
-      "/?  эта справка.\n"
-      "Ключи /cities, /noshell и /nodeploy действуют только вместе с /S.\n"
-      "\n"
+      " в папке %SystemRoot%\\Temp\\TarniGPS-<время>-<n>, рядом с журналами Windows Installer.\r\n"
+      "/norestart  передать Windows Installer ключ /norestart.\r\n"
+      "/force  устанавливать программу и поверх более новой версии.\r\n"
+      "/?  эта справка.\r\n"
+      "Ключи /cities, /noshell и /nodeploy действуют только вместе с /S.\r\n"
+      "\r\n"
       "Города:";
   const auto& cities = InstallerCities();
   for (std::size_t i = 0; i < cities.size(); ++i)
     text += std::string(i == 0 ? " " : ", ") + CityPackageName(cities[i]) + " (" + cities[i].caption + ")";
   text +=
-      ".\n"
-      "\n"
-      "Коды завершения:\n"
-      "0  всё заданное выполнено\n"
-      "3010  выполнено, для завершения нужно перезагрузить Windows\n"
-      "1602  отменено пользователем\n"
-      "1603  шаг не выполнен (какой - в журнале и в сообщении)\n"
-      "1618  уже работает другая установка или удаление TarniGPS, или Windows Installer занят\n"
-      "87  неверная командная строка\n";
+      ".\r\n"
+      "\r\n"
+      "Коды завершения:\r\n"
+      "0  всё заданное выполнено\r\n"
+      "3010  выполнено, для завершения нужно перезагрузить Windows\r\n"
+      "1602  отменено пользователем\r\n"
+      "1603  шаг не выполнен (какой - в журнале и в сообщении)\r\n"
+      "1618  уже работает другая установка или удаление TarniGPS, или Windows Installer занят\r\n"
+      "87  неверная командная строка\r\n";
   return text;
 }
 

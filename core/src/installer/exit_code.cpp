@@ -48,11 +48,6 @@ StepReport CityReport(const EntryReport& entry) {
   StepReport report{.step = CityStep(entry.index), .packageLog = entry.run.logPath};
   const std::string caption = city.caption;
   switch (entry.outcome) {
-    case EntryOutcome::NotTicked:
-    case EntryOutcome::Installed:
-      report.result = StepResult::Done;
-      report.text = "База города " + caption + " установлена";
-      break;
     case EntryOutcome::RestartNeeded:
       report.result = StepResult::RestartNeeded;
       report.text = "База города " + caption + " установлена. " + kRestartNeededText;
@@ -66,15 +61,13 @@ StepReport CityReport(const EntryReport& entry) {
       report.text = "Установка базы города " + caption + " отменена";
       break;
     case EntryOutcome::Failed:
-      if (!entry.error.empty()) {
-        report.result = StepResult::Failed;
-        report.text = entry.error;
-        break;
-      }
-      report.result = ResultOf({ExitKind::Failure, entry.run});
       // The package's log has a column of its own.
-      report.text = CityFailureMessage(caption, {entry.run.started, entry.run.code, {}});
+      report.result = entry.error.empty() ? ResultOf({ExitKind::Failure, entry.run}) : StepResult::Failed;
+      report.text =
+          entry.error.empty() ? CityFailureMessage(caption, {entry.run.started, entry.run.code, {}}) : entry.error;
       break;
+    default:
+      report.text = "База города " + caption + " установлена";
   }
   return report;
 }

@@ -213,8 +213,8 @@ void InstallerPresenter::DeployViewer() {
   // A deployment whose grant or entry is missing is not whole: standard
   // users' viewers cannot write, or nothing can find and remove it.
   std::string text = error ? *error : kViewerDeployedText;
-  for (const std::string& failure : written.grantFailures) text += "\n" + failure;
-  if (entryError) text += "\n" + UninstallEntryFailedMessage(*entryError);
+  for (const std::string& failure : written.grantFailures) (text += '\n') += failure;
+  if (entryError) (text += '\n') += UninstallEntryFailedMessage(*entryError);
   const bool whole = !error && written.grantFailures.empty() && !entryError;
   Report(kDeploymentStep, whole ? StepResult::Done : StepResult::Failed, text);
 }

@@ -24,13 +24,12 @@ std::string OneLine(std::string_view text) {
 }  // namespace
 
 std::string LogTime(const std::array<unsigned, 6>& parts) {
-  static constexpr const char* kBefore[] = {"", "-", "-", " ", ":", ":"};
-  std::string text;
+  std::string text = "0000-00-00 00:00:00";
+  static constexpr std::size_t kLastDigit[] = {3, 6, 9, 12, 15, 18};
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::size_t width = i == 0 ? 4 : 2;
-    std::string number = std::to_string(parts[i]);
-    if (number.size() < width) number.insert(0, width - number.size(), '0');
-    text += kBefore[i] + number;
+    unsigned value = parts[i];
+    for (std::size_t digit = 0; digit < (i == 0 ? 4u : 2u); ++digit, value /= 10)
+      text[kLastDigit[i] - digit] = static_cast<char>('0' + value % 10);
   }
   return text;
 }
@@ -60,17 +59,16 @@ std::string RunLogLine(std::string_view time, std::string_view step, std::string
   return line + "\r\n";
 }
 
-SetupRun::SetupRun(Write write, Clock clock) : write_(std::move(write)), clock_(std::move(clock)) {}
-
 void SetupRun::Record(const StepReport& report) {
   std::lock_guard lock(mutex_);
   tally_.Record(report.step, report.result);
-  if (write_) write_(RunLogLine(clock_(), report.step, ResultWord(report.result), report.text, report.packageLog));
+  if (output_)
+    output_->Write(RunLogLine(output_->Now(), report.step, ResultWord(report.result), report.text, report.packageLog));
 }
 
 void SetupRun::Note(std::string_view step, std::string_view word, std::string_view text) {
   std::lock_guard lock(mutex_);
-  if (write_) write_(RunLogLine(clock_(), step, word, text));
+  if (output_) output_->Write(RunLogLine(output_->Now(), step, word, text));
 }
 
 }  // namespace tarni::installer

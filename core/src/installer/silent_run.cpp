@@ -3,7 +3,7 @@
 
 namespace tarni::installer {
 
-SilentSteps PlanSilentRun(const SetupOptions& options, const std::function<bool(const InstallerCity&)>& onMedium) {
+SilentSteps PlanSilentRun(const SetupOptions& options, OnMedium onMedium) {
   SilentSteps steps{.shell = !options.noShell, .deploy = !options.noDeploy};
   if (!options.cities) return steps;
   if (!options.cities->all) {
@@ -16,13 +16,12 @@ SilentSteps PlanSilentRun(const SetupOptions& options, const std::function<bool(
   return steps;
 }
 
-void RunSilentSteps(InstallerPresenter& presenter, const SilentSteps& steps,
-                    const std::function<void(std::size_t)>& tick, const std::function<void()>& waitForPass) {
+void RunSilentSteps(InstallerPresenter& presenter, const SilentSteps& steps, CityPass& pass) {
   if (steps.shell) presenter.InstallShell();
   if (!steps.cities.empty()) {
-    for (const std::size_t city : steps.cities) tick(city);
+    for (const std::size_t city : steps.cities) pass.Tick(city);
     presenter.InstallCities();
-    waitForPass();
+    pass.WaitUntilEnded();
   }
   if (steps.deploy) presenter.DeployViewer();
 }

@@ -139,7 +139,11 @@ void RunWorker(PassControl& control, PassHost& host) {
         },
         [&](const std::string& text) {
           reportError(text);
-          host.EntryEnded({.index = *entry, .outcome = EntryOutcome::Failed, .error = text});
+          EntryReport failed;
+          failed.index = *entry;
+          failed.outcome = EntryOutcome::Failed;
+          failed.error = text;
+          host.EntryEnded(failed);
         });
     if (restartNeeded && !control.EntryDue()) {
       restartNeeded = false;

@@ -52,7 +52,8 @@ std::string CityPackageName(const InstallerCity& city);
 // and Cyrillic letters); nothing for another name.
 std::optional<std::size_t> FindCity(std::string_view name);
 
-// The switches and exit codes, for /? (a message box or the console).
+// The switches and exit codes, for /? (a message box, the console or a
+// file; lines end with CR LF).
 std::string SetupHelpText();
 // The box of a command line that cannot be followed: the reason, and where
 // the switches are explained.

@@ -4,7 +4,6 @@
 // folder) and for a windowed run started with /log.
 #pragma once
 #include <array>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,15 +29,22 @@ const char* ResultWord(StepResult result);
 std::string RunLogLine(std::string_view time, std::string_view step, std::string_view word, std::string_view text,
                        std::string_view packageLog = {});
 
+// Where a run's log goes.
+class RunLogOutput {
+ public:
+  virtual ~RunLogOutput() = default;
+  // The local time, "YYYY-MM-DD hh:mm:ss" (LogTime).
+  virtual std::string Now() = 0;
+  // Adds a whole line at the end.
+  virtual void Write(const std::string& line) = 0;
+};
+
 // A run of the setup program: its steps' tally and its log, in the order
 // they are recorded. Thread-safe.
 class SetupRun : public StepRecorder {
  public:
-  // `write` takes each whole line (none: no log); `clock` gives the local
-  // time as "YYYY-MM-DD hh:mm:ss".
-  using Write = std::function<void(const std::string& line)>;
-  using Clock = std::function<std::string()>;
-  SetupRun(Write write, Clock clock);
+  // Without an output the run keeps no log.
+  explicit SetupRun(RunLogOutput* output) : output_(output) {}
 
   void Record(const StepReport& report) override;
   // A line that is no step: the run's start and end, its command line.
@@ -47,8 +53,7 @@ class SetupRun : public StepRecorder {
 
  private:
   std::mutex mutex_;
-  Write write_;
-  Clock clock_;
+  RunLogOutput* output_;
   ExitTally tally_;
 };
 

@@ -2,7 +2,6 @@
 // through the very flows of the window's three buttons, in their order.
 #pragma once
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 #include "tarni/installer/command_line.h"
@@ -17,15 +16,26 @@ struct SilentSteps {
   bool operator==(const SilentSteps&) const = default;
 };
 
+// Whether the medium holds a package for the city.
+using OnMedium = bool (*)(const InstallerCity& city);
+
 // The shell unless /noshell, the deployment unless /nodeploy, and the cities
 // of /cities= (with `all`, every city whose package `onMedium` finds).
-SilentSteps PlanSilentRun(const SetupOptions& options, const std::function<bool(const InstallerCity&)>& onMedium);
+SilentSteps PlanSilentRun(const SetupOptions& options, OnMedium onMedium);
 
-// The shell button, then (with cities) the boxes ticked by `tick` and the
-// bases button, waiting with `waitForPass` until its pass has ended, then
-// the viewer button. A step that cannot be taken (no shell for the cities)
-// reports its failure and the next is still tried, as the buttons would.
-void RunSilentSteps(InstallerPresenter& presenter, const SilentSteps& steps,
-                    const std::function<void(std::size_t)>& tick, const std::function<void()>& waitForPass);
+// The boxes and the worker's pass of a run without a window.
+class CityPass {
+ public:
+  virtual ~CityPass() = default;
+  virtual void Tick(std::size_t city) = 0;
+  // Returns once the pass that the bases button started has ended.
+  virtual void WaitUntilEnded() = 0;
+};
+
+// The shell button, then (with cities) the boxes ticked and the bases
+// button, waiting until its pass has ended, then the viewer button. A step
+// that cannot be taken (no shell for the cities) reports its failure and
+// the next is still tried, as the buttons would.
+void RunSilentSteps(InstallerPresenter& presenter, const SilentSteps& steps, CityPass& pass);
 
 }  // namespace tarni::installer
