@@ -117,9 +117,12 @@ ParsedCommandLine ParseSetupCommandLine(const std::vector<std::string>& argument
     static constexpr struct {
       const char* name;
       bool SetupOptions::*flag;
-    } kFlags[] = {{"?", &SetupOptions::help},           {"help", &SetupOptions::help},
-                  {"h", &SetupOptions::help},           {"noshell", &SetupOptions::noShell},
-                  {"nodeploy", &SetupOptions::noDeploy}, {"norestart", &SetupOptions::noRestart},
+    } kFlags[] = {{"?", &SetupOptions::help},
+                  {"help", &SetupOptions::help},
+                  {"h", &SetupOptions::help},
+                  {"noshell", &SetupOptions::noShell},
+                  {"nodeploy", &SetupOptions::noDeploy},
+                  {"norestart", &SetupOptions::noRestart},
                   {"force", &SetupOptions::force}};
     bool SetupOptions::*flag = deployment::IsSilentSwitch(name) ? &SetupOptions::silent : nullptr;
     for (const auto& known : kFlags)
