@@ -4,28 +4,6 @@
 #include "tarni/installer/command_line.h"
 
 namespace tarni::installer {
-namespace {
-
-// The higher, the graver.
-int Gravity(StepResult result) {
-  switch (result) {
-    case StepResult::Started:
-    case StepResult::Done:
-      return 0;
-    case StepResult::RestartNeeded:
-      return 1;
-    case StepResult::Cancelled:
-      return 2;
-    case StepResult::Busy:
-      return 3;
-    case StepResult::Failed:
-      return 4;
-  }
-  return 4;
-}
-
-}  // namespace
-
 std::string CityStep(std::size_t index) { return "city " + CityPackageName(InstallerCities().at(index)); }
 
 StepResult ResultOf(const InstallOutcome& outcome) {
@@ -101,9 +79,10 @@ void ExitTally::Record(const std::string& step, StepResult result) {
 
 int ExitTally::ExitCode() const {
   std::lock_guard lock(mutex_);
+  // The results stand in the order of their gravity.
   StepResult gravest = StepResult::Done;
   for (const auto& [step, result] : latest_)
-    if (Gravity(result) > Gravity(gravest)) gravest = result;
+    if (result > gravest) gravest = result;
   return ExitCodeOf(gravest);
 }
 

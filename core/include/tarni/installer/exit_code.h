@@ -14,6 +14,7 @@
 
 namespace tarni::installer {
 
+// In the order of their gravity (ExitTally).
 enum class StepResult {
   Started,  // begun, its parts report for themselves (a city pass)
   Done,
