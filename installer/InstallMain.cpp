@@ -142,9 +142,12 @@ std::string SystemErrorDetail(DWORD error) {
 
 }  // namespace
 
-TInstallForm::TInstallForm() : Window(kCaption, L"Unexpected error", kWindowCreationFailedText) {}
+TInstallForm::TInstallForm(const PresenterOptions& options)
+    : Window(kCaption, L"Unexpected error", kWindowCreationFailedText), options_(options) {
+  options_.silent = false;
+}
 
-std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
+std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance, const PresenterOptions& options) {
   win::MainWindowSpec description;
   description.instance = instance;
   description.className = kClassName;
@@ -155,7 +158,7 @@ std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
   description.client = {571, 392};
   description.place = POINT{459, 222};
 
-  std::unique_ptr<TInstallForm> form(new TInstallForm());
+  std::unique_ptr<TInstallForm> form(new TInstallForm(options));
   form->instance_ = instance;
   if (!form->CreateMainWindow(description)) {
     // The window could not be made at all (its creation handler reports
@@ -170,7 +173,11 @@ std::unique_ptr<TInstallForm> TInstallForm::Create(HINSTANCE instance) {
 
 TInstallForm::~TInstallForm() {
   BeginClosing();
-  worker_.reset();  // joins the worker's thread
+  if (!worker_) return;
+  worker_->Join();
+  if (worker_->PassUnfinished() && options_.recorder)
+    options_.recorder->Record({kCitiesStep, StepResult::Cancelled, kCityPassUnfinishedText});
+  worker_.reset();
 }
 
 void TInstallForm::BeginClosing() {
@@ -260,7 +267,7 @@ void TInstallForm::FormCreate() {
   // The worker exists from the start and waits, idle, for its first start.
   worker_ = std::make_unique<InstallationThread>(*this);
   platform_ = std::make_unique<WinInstallerPlatform>(hwnd_, [this] { return closing(); }, *worker_);
-  presenter_ = std::make_unique<InstallerPresenter>(static_cast<InstallerView&>(*this), *platform_);
+  presenter_ = std::make_unique<InstallerPresenter>(static_cast<InstallerView&>(*this), *platform_, options_);
   lastFocus_ = GetNextDlgTabItem(hwnd_, nullptr, FALSE);  // focused when the window is first activated
 }
 
@@ -315,6 +322,13 @@ void TInstallForm::ShowMessage(const std::string& utf8, MessageIcon icon) {
   if (blocked_ > 0 && !closing()) EnableWindow(hwnd_, FALSE);
 }
 
+bool TInstallForm::AskRetry(const std::string& text) {
+  if (closing()) return false;
+  const int answer = MessageBoxW(hwnd_, win::Widen(text).c_str(), kCaption.c_str(), MB_RETRYCANCEL | MB_ICONWARNING);
+  if (blocked_ > 0 && !closing()) EnableWindow(hwnd_, FALSE);
+  return answer == IDRETRY && !closing();
+}
+
 void TInstallForm::BlockInput() {
   if (blocked_++ == 0) {
     lastFocus_ = GetFocus();
@@ -334,6 +348,10 @@ void TInstallForm::ShowWaitCursor() { cursorBeforeWait_ = SetCursor(LoadCursorW(
 void TInstallForm::RestoreCursor() { SetCursor(cursorBeforeWait_); }
 
 // --- synchronised steps of the worker ----------------------------------------
+
+void TInstallForm::EntryEnded(const EntryReport& report) {
+  if (options_.recorder) options_.recorder->Record(CityReport(report));
+}
 
 void TInstallForm::Synchronize(const std::function<void()>& step) {
   steps_.Run(step, [&](const void* token) {

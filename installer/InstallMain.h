@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "InstallThread.h"
 #include "tarni/installer/city_list.h"
 #include "tarni/installer/presenter.h"
 #include "tarni/installer/step_handoff.h"
@@ -20,37 +21,39 @@
 
 namespace tarni::installer {
 
-class InstallationThread;
 class WinInstallerPlatform;
 
-class TInstallForm : public win::Window, private InstallerView {
+class TInstallForm : public win::Window, public WorkerWindow, private InstallerView {
  public:
   // Registers the class, creates the window (FormCreate runs) and shows it.
-  static std::unique_ptr<TInstallForm> Create(HINSTANCE instance);
+  // The buttons' flows run with `options` (not silent), reporting each
+  // step's end to its recorder, which outlives the window.
+  static std::unique_ptr<TInstallForm> Create(HINSTANCE instance, const PresenterOptions& options = {});
   // Ends the worker: it was told to stop when the window began closing, and
-  // every wait of it ends then, so its thread is joined here.
+  // every wait of it ends then, so its thread is joined here. A pass left
+  // with cities not reached is reported cancelled.
   ~TInstallForm() override;
   TInstallForm(const TInstallForm&) = delete;
   TInstallForm& operator=(const TInstallForm&) = delete;
 
-
   // Thread-safe, for the worker.
-  bool closing() const { return steps_.closed(); }
+  bool closing() const override { return steps_.closed(); }
   // Set once the window begins closing; ends the worker's waits.
-  HANDLE closingEvent() const { return closingEvent_.get(); }
-  bool IsTicked(std::size_t index) const { return ticked_.Get(index); }
+  HANDLE closingEvent() const override { return closingEvent_.get(); }
+  bool IsTicked(std::size_t index) const override { return ticked_.Get(index); }
   // Runs the step on the window's thread and waits until it is done. Once
   // the window is closing, a step not yet begun is dropped and the call
   // returns; a step under way (a message box being closed with the window)
   // is waited for, since it uses what the caller holds.
-  void Synchronize(const std::function<void()>& step);
+  void Synchronize(const std::function<void()>& step) override;
+  void EntryEnded(const EntryReport& report) override;
 
   // Window's thread only.
   void ShowMessage(const std::string& utf8, MessageIcon icon) override;
   void SetCityTicked(std::size_t index, bool ticked) override;
 
  private:
-  TInstallForm();
+  explicit TInstallForm(const PresenterOptions& options);
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnCreate() override;
   // The window's table, each row naming what its click does.
@@ -64,6 +67,7 @@ class TInstallForm : public win::Window, private InstallerView {
   void SetSelectAllCaption(const std::string& text) override;
   bool AnyCityTicked() const override { return ticked_.Any(); }
   void SetShellPackageName(const std::string& name) override;
+  bool AskRetry(const std::string& text) override;
   void BlockInput() override;
   void UnblockInput() override;
   void ShowWaitCursor() override;
@@ -81,6 +85,7 @@ class TInstallForm : public win::Window, private InstallerView {
   void bbSetupGPSClick();
 
   HINSTANCE instance_ = nullptr;
+  PresenterOptions options_;
   HWND eGISName_ = nullptr;
   HWND lSelectAll_ = nullptr;
   std::array<HWND, kInstallerCityCount> boxes_{};

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include "InstallMain.h"
 #include "PackageRunner.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
@@ -13,10 +12,12 @@
 
 namespace tarni::installer {
 
-InstallationThread::InstallationThread(TInstallForm& form)
+InstallationThread::InstallationThread(WorkerWindow& form)
     : form_(form), thread_([this] { RunWorker(control_, *this); }) {}
 
-InstallationThread::~InstallationThread() {
+InstallationThread::~InstallationThread() { Join(); }
+
+void InstallationThread::Join() {
   Stop();
   if (thread_.joinable()) thread_.join();
 }

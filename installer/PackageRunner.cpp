@@ -31,7 +31,14 @@ std::string Stamp() {
          Digits(now.wMinute, 2) + Digits(now.wSecond, 2);
 }
 
+MsiexecSwitches& Switches() {
+  static MsiexecSwitches switches;
+  return switches;
+}
+
 }  // namespace
+
+void SetMsiexecSwitches(const MsiexecSwitches& switches) { Switches() = switches; }
 
 std::wstring NewLogFolder() {
   std::wstring parent = win::WindowsFolder();
@@ -187,8 +194,7 @@ InstallOutcome InstallPackage(const HeldPackage& package, const WaitStyle& style
     }
     LogFile logFile = NewLogFile(packagePath);
     const std::wstring& log = logFile.path;
-    const auto line =
-        InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log));
+    const auto line = InstallCommandLine(win::Narrow(msiexec), win::Narrow(packagePath), win::Narrow(log), Switches());
     if (logFile.file) {
       // Windows Installer writes its log in the ANSI code page and appends
       // to this header.

@@ -2,6 +2,7 @@
 #include "WinPlatform.h"
 
 #include "Deployment.h"
+#include "FilesInUse.h"
 #include "InstallThread.h"
 #include "PackageRunner.h"
 #include "ShellLookup.h"
@@ -79,6 +80,24 @@ std::optional<std::string> WinInstallerPlatform::WriteUninstallEntry(const std::
   const LSTATUS status = setup::WriteUninstallEntry(values, onlyIfPresent);
   if (status == ERROR_SUCCESS) return std::nullopt;
   return win::Narrow(win::SystemErrorText(static_cast<unsigned long>(status)));
+}
+
+std::optional<std::string> WinInstallerPlatform::InstalledVersion() {
+  return setup::ReadUninstallText(deployment::kVersionValue);
+}
+
+std::vector<std::string> WinInstallerPlatform::ProgramsUsing(const std::vector<std::string>& files) {
+  std::vector<std::wstring> wide;
+  for (const std::string& file : files) wide.push_back(win::Widen(file));
+  std::vector<std::string> programs;
+  for (const std::wstring& program : installer::ProgramsUsing(wide)) programs.push_back(win::Narrow(program));
+  return programs;
+}
+
+std::string WinInstallerPlatform::Today() const {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return win::Narrow(win::Decimal(now.wYear * 10000u + now.wMonth * 100u + now.wDay));
 }
 
 }  // namespace tarni::installer

@@ -14,7 +14,7 @@ class InstallationThread;
 class WinInstallerPlatform : public InstallerPlatform {
  public:
   // window: owner of any UI and the window kept live while a child process
-  // runs; closing: whether it began closing.
+  // runs (none without a window); closing: whether it began closing.
   WinInstallerPlatform(HWND window, std::function<bool()> closing, InstallationThread& worker);
 
   std::string InstallerFolder() const override;
@@ -32,6 +32,9 @@ class WinInstallerPlatform : public InstallerPlatform {
   std::optional<std::vector<std::string>> ReadUninstallRecord() override;
   std::optional<std::string> WriteUninstallEntry(const std::vector<deployment::EntryValue>& values,
                                                  bool onlyIfPresent) override;
+  std::optional<std::string> InstalledVersion() override;
+  std::vector<std::string> ProgramsUsing(const std::vector<std::string>& files) override;
+  std::string Today() const override;
 
  private:
   HWND window_;

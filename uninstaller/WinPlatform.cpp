@@ -5,13 +5,13 @@
 #include <objidl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <tlhelp32.h>
 #include <wrl/client.h>
 
 #include <cwchar>
 
 #include "SelfRemoval.h"
 #include "tarni/setup/registration.h"
+#include "tarni/setup/running_programs.h"
 #include "tarni/setup/uninstall_entry.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/message_box.h"
@@ -251,22 +251,7 @@ std::optional<std::vector<std::string>> WinUninstallPlatform::ReadRecord() { ret
 
 std::vector<std::string> WinUninstallPlatform::RunningPrograms() {
   std::vector<std::string> programs;
-  const win::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return programs;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
-    if (entry.th32ProcessID == GetCurrentProcessId()) continue;
-    const win::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-    if (!process) continue;
-    const std::optional<std::wstring> path =
-        win::FillGrowing([&](wchar_t* buffer, std::size_t capacity) -> std::size_t {
-          DWORD size = static_cast<DWORD>(capacity);
-          if (QueryFullProcessImageNameW(process.get(), 0, buffer, &size)) return size + 1;
-          return GetLastError() == ERROR_INSUFFICIENT_BUFFER ? 2 * capacity : 0;
-        });
-    if (path) programs.push_back(win::Narrow(*path));
-  }
+  for (const std::wstring& path : setup::RunningProgramPaths()) programs.push_back(win::Narrow(path));
   return programs;
 }
 

@@ -1,5 +1,6 @@
 // Program entry of the uninstaller: removes what the viewer deployment
-// wrote, as the uninstall entry's record names it ("/S": asking nothing),
+// wrote, as the uninstall entry's record names it ("/S" or "/quiet": asking
+// nothing), holding the lock against another setup or removal meanwhile;
 // or, started as the second stage of its own removal, removes the original.
 #include <objbase.h>
 #include <shellapi.h>
@@ -11,6 +12,7 @@
 #include "SelfRemoval.h"
 #include "WinPlatform.h"
 #include "tarni/setup/elevated_com.h"
+#include "tarni/setup/run_lock.h"
 #include "tarni/uninstaller/presenter.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
@@ -40,6 +42,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   int code = kNotAllRemoved;
   {
+    const tarni::setup::RunLock lock;
+    if (!lock.held()) {
+      if (!line.silent) WinUninstallView().ShowMessage(tarni::deployment::kAnotherRunText, MessageIcon::Warning);
+      ExitProcess(kAnotherRun);
+    }
     // The shortcut is read through the shell's link object.
     const tarni::win::ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     tarni::setup::SetElevatedComSecurity();

@@ -21,7 +21,7 @@ TEST(InstallUninstallEntry, ValuesNameTheProgramItsUninstallerAndItsRecord) {
       {.kind = ItemKind::Rewritten, .path = viewer + "Tarni.bin"},
       {.kind = ItemKind::File, .path = viewer + "Lokamir.exe", .size = 2049, .sha256 = kDigest},
   };
-  const std::vector<EntryValue> values = UninstallEntryValues({"1.1.0.2", viewer, 5000, items});
+  const std::vector<EntryValue> values = UninstallEntryValues({"1.1.0.2", viewer, 5000, items, "20240521"});
   using Type = EntryValue::Type;
   const struct {
     const char* name;
@@ -34,6 +34,7 @@ TEST(InstallUninstallEntry, ValuesNameTheProgramItsUninstallerAndItsRecord) {
       {"Publisher", Type::Text, "TarniGPS", 0},
       {"InstallLocation", Type::Text, viewer, 0},
       {"DisplayIcon", Type::Text, viewer + "Lokamir.exe,0", 0},
+      {"InstallDate", Type::Text, "20240521", 0},
       {"EstimatedSize", Type::Number, "", 5},
       {"NoModify", Type::Number, "", 1},
       {"NoRepair", Type::Number, "", 1},

@@ -11,6 +11,9 @@
 
 #include "tarni/installer/city_list.h"
 #include "tarni/installer/presenter.h"
+#include "tarni/installer/run_log.h"
+#include "tarni/installer/silent_run.h"
+#include "tarni/installer/upgrade_check.h"
 #include "tarni/sha256.h"
 
 using namespace tarni::installer;
@@ -41,6 +44,9 @@ class Fake : public InstallerView, public InstallerPlatform {
   std::set<std::string> takenSchemes;   // link schemes someone holds
   std::set<std::string> failingKeys;    // registry keys that cannot be written
   std::map<std::string, std::vector<RegistryValue>> registry;  // keys written, by path
+  // Programs using the deployment's files, answered in turn; then none.
+  std::vector<std::vector<std::string>> users;
+  bool retry = true;  // the answer to a Retry/Cancel question
   std::string selectAllCaption, packageName;
   bool ticked[kInstallerCityCount] = {};
   int blocked = 0;
@@ -49,6 +55,10 @@ class Fake : public InstallerView, public InstallerPlatform {
   void ShowMessage(const std::string& text, MessageIcon icon) override {
     log.push_back((icon == MessageIcon::Error ? "error: " : icon == MessageIcon::Warning ? "warning: " : "message: ") +
                   text);
+  }
+  bool AskRetry(const std::string& text) override {
+    log.push_back("ask: " + text);
+    return retry;
   }
   void SetSelectAllCaption(const std::string& text) override { selectAllCaption = text; }
   void SetCityTicked(std::size_t index, bool value) override { ticked[index] = value; }
@@ -128,6 +138,18 @@ class Fake : public InstallerView, public InstallerPlatform {
     for (const EntryValue& value : values) (*entry)[value.name] = value;
     return std::nullopt;
   }
+  std::optional<std::string> InstalledVersion() override {
+    if (!entry || !entry->count(kVersionValue)) return std::nullopt;
+    return entry->at(kVersionValue).text;
+  }
+  std::vector<std::string> ProgramsUsing(const std::vector<std::string>& files) override {
+    log.push_back("in use? " + std::to_string(files.size()) + " files");
+    if (users.empty()) return {};
+    std::vector<std::string> found = users.front();
+    users.erase(users.begin());
+    return found;
+  }
+  std::string Today() const override { return "20240521"; }
   // What a medium's file holds: its name, repeated.
   static std::string Content(const std::string& source) {
     const std::string name = source.substr(source.find_last_of('\\') + 1);
@@ -293,6 +315,7 @@ Log DeploymentLog() {
   const std::string source = std::string(kMedium) + "ZERIrededez\\";
   const std::string viewer = kViewerFolder;
   return {"lookup",
+          "in use? 6 files",
           "wait cursor",
           "copy " + source + "Markolin.dgxpi -> C:\\Program Files\\2GIS\\Plugins\\Markolin.dgxpi",
           "folder " + viewer,
@@ -456,7 +479,7 @@ TEST(InstallerUninstallEntry, RegistersEverythingTheDeploymentWrote) {
   for (const char* name : {"Markolin.dgxpi", "Tarni.bin", "Markolin.dll", "Lokamir.exe", "point_f.png", "Uninstall.exe"})
     bytes += Fake::Content(name).size();
   std::vector<EntryValue> expected =
-      UninstallEntryValues({ProductVersion(), kViewerFolder, bytes, ParseRecord(DeployedRecord())});
+      UninstallEntryValues({ProductVersion(), kViewerFolder, bytes, ParseRecord(DeployedRecord()), "20240521"});
   ASSERT_EQ(fake.entry->size(), expected.size());
   for (const EntryValue& value : expected) EXPECT_EQ(fake.entry->at(value.name), value) << value.name;
   EXPECT_EQ(fake.entry->at(kRecordValue).list, DeployedRecord());
@@ -553,3 +576,239 @@ TEST(InstallerUninstallEntry, EntryThatCannotBeWrittenIsReportedLast) {
 }
 
 }  // namespace
+
+// --- the run's steps, for its exit code and log --------------------------------
+
+namespace {
+
+struct Recorder : StepRecorder {
+  std::vector<StepReport> reports;
+  void Record(const StepReport& report) override { reports.push_back(report); }
+  // "<step> <result> <text>[ <package log>]"
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const StepReport& r : reports)
+      lines.push_back(r.step + " " + ResultWord(r.result) + " " + r.text +
+                      (r.packageLog.empty() ? "" : " " + r.packageLog));
+    return lines;
+  }
+};
+
+}  // namespace
+
+TEST(InstallerSteps, ShellButtonReportsHowItsStepEnded) {
+  const std::string log = "C:\\Temp\\shell.log";
+  const struct {
+    std::vector<LookupResult> lookups;
+    InstallOutcome outcome;
+    std::string line;
+    bool closing = false;
+  } rows[] = {
+      {{kInstalled}, {}, "shell done Оболочка уже установлена"},
+      {{kWrongType}, {}, "shell failed " + WrongTypeMessage()},
+      {{kNotInstalled, kInstalled},
+       {ExitKind::Success, {true, 0, log}},
+       "shell done " + std::string(kShellInstalledText) + " " + log},
+      {{kNotInstalled, kInstalled},
+       {ExitKind::Success, {true, 3010, log}},
+       "shell restart Оболочка ДубльГИС установлена. " + std::string(kRestartNeededText) + " " + log},
+      {{kNotInstalled},
+       {ExitKind::Failure, {true, 1603, log}},
+       "shell failed Не удалось установить оболочку ДубльГИС (код 1603) " + log},
+      {{kNotInstalled},
+       {ExitKind::Failure, {true, 1618, log}},
+       "shell busy Не удалось установить оболочку ДубльГИС (код 1618) " + log},
+      {{kNotInstalled, kNotInstalled},
+       {ExitKind::Success, {true, 0, log}},
+       "shell failed " + std::string(kShellNotFoundText) + " " + log},
+      {{kNotInstalled, kNotInstalled},
+       {ExitKind::Cancelled, {true, 1602, log}},
+       "shell cancelled " + std::string(kShellCancelledText) + " " + log},
+      {{kNotInstalled, kInstalled},
+       {ExitKind::Cancelled, {true, 1602, log}},
+       "shell cancelled " + std::string(kShellCancelledText) + " " + log,
+       true},
+  };
+  for (const auto& row : rows) {
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = row.lookups;
+    fake.installOutcome = row.outcome;
+    fake.closingAfterInstall = row.closing;
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.InstallShell();
+    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{row.line});
+  }
+}
+
+TEST(InstallerSteps, SilentShellIsInstalledButNotStarted) {
+  Fake fake;
+  Recorder recorder;
+  fake.lookups = {kNotInstalled, kInstalled};
+  InstallerPresenter presenter(fake, fake, {.silent = true, .recorder = &recorder});
+  presenter.InstallShell();
+  EXPECT_EQ(fake.log,
+            (Log{"lookup", "block", "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)", "lookup", "unblock"}));
+  EXPECT_EQ(recorder.reports.at(0).result, StepResult::Done);
+}
+
+TEST(InstallerSteps, BasesButtonFailsWithoutTheShellAndOtherwiseLeavesTheCitiesToTheirPass) {
+  Fake fake;
+  Recorder recorder;
+  fake.lookups = {kNotInstalled, kInstalled, kInstalled};
+  InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+  presenter.InstallCities();
+  fake.ticked[3] = true;
+  presenter.InstallCities();
+  fake.ticked[3] = false;
+  presenter.InstallCities();  // nothing ticked: the user is told, nothing ends
+  EXPECT_EQ(recorder.Lines(), (std::vector<std::string>{"cities failed Установите сначала оболочку",
+                                                        "cities started " + std::string(kCityPassStartedText)}));
+}
+
+TEST(InstallerSteps, ViewerButtonReportsAWholeDeploymentOnly) {
+  const std::string viewer = kViewerFolder;
+  const struct {
+    std::set<std::string> failingCopies, failingGrants;
+    std::optional<std::string> entryError;
+    StepResult result;
+  } rows[] = {
+      {{}, {}, std::nullopt, StepResult::Done},
+      {{viewer + "Lokamir.exe"}, {}, std::nullopt, StepResult::Failed},
+      {{}, {viewer + "Tarni.bin"}, std::nullopt, StepResult::Failed},
+      {{}, {}, "Access denied.", StepResult::Failed},
+  };
+  for (const auto& row : rows) {
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    fake.failingCopies = row.failingCopies;
+    fake.failingGrants = row.failingGrants;
+    fake.entryError = row.entryError;
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.DeployViewer();
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    const StepReport& report = recorder.reports[0];
+    EXPECT_EQ(report.step, "deployment");
+    EXPECT_EQ(report.result, row.result);
+    // Every message of the window is in the report.
+    for (const std::string& line : fake.log) {
+      const std::size_t colon = line.find(": ");
+      if (line.rfind("message: ", 0) == 0 || line.rfind("error: ", 0) == 0 || line.rfind("warning: ", 0) == 0)
+        EXPECT_NE(report.text.find(line.substr(colon + 2)), std::string::npos) << line;
+    }
+  }
+}
+
+TEST(InstallerBeforeTheCopies, ProgramUsingTheFilesIsNamedUntilClosedOrCancelled) {
+  const std::string named = "Файлы TarniGPS используются программой:\n" + std::string(kViewerFolder) +
+                            "Lokamir.exe\nЗакройте её и повторите попытку.";
+  {
+    // Retry once it has been closed: the deployment goes on.
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    fake.users = {{std::string(kViewerFolder) + "Lokamir.exe"}};
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.DeployViewer();
+    Log expected = DeploymentLog();
+    expected.insert(expected.begin() + 1, {"in use? 6 files", "ask: " + named});
+    EXPECT_EQ(fake.log, expected);
+    EXPECT_EQ(recorder.reports.back().result, StepResult::Done);
+  }
+  // Cancelled in the window, or silent (the question is answered at once):
+  // nothing is written, and the step is cancelled or failed.
+  for (const bool silent : {false, true}) {
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    fake.users = {{std::string(kViewerFolder) + "Lokamir.exe"}};
+    fake.retry = false;
+    InstallerPresenter presenter(fake, fake, {.silent = silent, .recorder = &recorder});
+    presenter.DeployViewer();
+    EXPECT_EQ(fake.log, (Log{"lookup", "in use? 6 files", "ask: " + named})) << silent;
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    EXPECT_EQ(recorder.reports[0].result, silent ? StepResult::Failed : StepResult::Cancelled);
+    EXPECT_EQ(recorder.reports[0].text, named);
+  }
+}
+
+TEST(InstallerBeforeTheCopies, NewerRecordedVersionIsKeptUnlessForcedAndTheSameIsRepairedWhole) {
+  const auto withEntry = [](Fake& fake, const std::string& version) {
+    fake.entry.emplace();
+    (*fake.entry)[kVersionValue] = {.name = kVersionValue, .text = version};
+    (*fake.entry)[kRecordValue] = {.name = kRecordValue,
+                                   .type = EntryValue::Type::TextList,
+                                   .list = {"folder|D:\\Old Shell\\Plugins\\Tarni Ostrel\\"}};
+  };
+  {
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    withEntry(fake, "99.0.0.0");
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.DeployViewer();
+    const std::string refused = NewerVersionMessage("99.0.0.0", ProductVersion());
+    EXPECT_EQ(fake.log, (Log{"lookup", ErrorText(refused)}));
+    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"deployment failed " + refused});
+    EXPECT_EQ(fake.entry->at(kVersionValue).text, "99.0.0.0");
+  }
+  for (const bool forced : {true, false}) {
+    // Forced over a newer one, or over the same version (a repair): every
+    // file written again, the earlier record kept whole.
+    Fake fake;
+    fake.lookups = {kInstalled};
+    withEntry(fake, forced ? "99.0.0.0" : ProductVersion());
+    InstallerPresenter presenter(fake, fake, {.force = forced});
+    presenter.DeployViewer();
+    EXPECT_EQ(fake.log, DeploymentLog()) << forced;
+    std::vector<std::string> record = {"folder|D:\\Old Shell\\Plugins\\Tarni Ostrel\\"};
+    for (const std::string& line : DeployedRecord()) record.push_back(line);
+    EXPECT_EQ(fake.entry->at(kRecordValue).list, record);
+    EXPECT_EQ(fake.entry->at(kVersionValue).text, ProductVersion());
+    EXPECT_EQ(fake.entry->at("InstallDate").text, "20240521");
+  }
+}
+
+TEST(InstallerSilentRun, TakesTheThreeButtonsInOrderAndItsExitCodeTellsTheTruth) {
+  Fake fake;
+  fake.lookups = {kNotInstalled, kInstalled, kInstalled, kInstalled};
+  fake.failingCopies = {std::string(kViewerFolder) + "point_f.png"};
+  struct Output : RunLogOutput {
+    std::string Now() override { return "T"; }
+    void Write(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+  } output;
+  const std::vector<std::string>& lines = output.lines;
+  SetupRun run(&output);
+  InstallerPresenter presenter(fake, fake, {.silent = true, .recorder = &run});
+  struct Pass : CityPass {
+    explicit Pass(Fake& fake) : fake(fake) {}
+    void Tick(std::size_t city) override {
+      fake.log.push_back("tick " + std::to_string(city));
+      fake.ticked[city] = true;
+    }
+    void WaitUntilEnded() override { fake.log.push_back("wait for the pass"); }
+    Fake& fake;
+  } pass(fake);
+  RunSilentSteps(presenter, {true, {5, 14}, true}, pass);
+  const Log head{"lookup",
+                 "block",
+                 "install D:\\medium\\data\\2GISShell-3.0.2.msi (blocked)",
+                 "lookup",
+                 "unblock",
+                 "tick 5",
+                 "tick 14",
+                 "lookup",
+                 "pass start",
+                 "wait for the pass",
+                 "lookup"};
+  ASSERT_GT(fake.log.size(), head.size());
+  EXPECT_EQ(Log(fake.log.begin(), fake.log.begin() + static_cast<std::ptrdiff_t>(head.size())), head);
+  EXPECT_EQ(fake.log.back(), ErrorText("Cannot create file \"" + std::string(kViewerFolder) + "point_f.png\". Denied"));
+  EXPECT_EQ(run.ExitCode(), 1603);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].substr(0, 11), "T\tshell\tdon");
+  EXPECT_EQ(lines[1].substr(0, 15), "T\tcities\tstarte");
+  EXPECT_EQ(lines[2].substr(0, 20), "T\tdeployment\tfailed\t");
+}

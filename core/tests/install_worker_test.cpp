@@ -61,6 +61,8 @@ struct FakeHost : PassHost {
     ++messages;
   }
   void ReportError(const std::string& text) override { log.push_back("error " + text); }
+  void EntryEnded(const EntryReport& report) override { ended.push_back(report); }
+  std::vector<EntryReport> ended;
 };
 
 void RunDueEntries(PassControl& control, PassHost& host) {
@@ -400,6 +402,73 @@ TEST(InstallSteps, AStepThatCannotBePostedReturnsAtOnce) {
   bool ran = false;
   handoff.Run([&] { ran = true; }, [](const void*) { return false; });
   EXPECT_FALSE(ran);
+}
+
+TEST(InstallPass, EveryTickedEntryTellsHowItEndedWithItsRun) {
+  struct ThrowingHost : FakeHost {
+    std::optional<std::string> FindPackage(const char* pattern) override {
+      if (std::string(pattern) == "2GISData_Ufa*.msi") throw std::runtime_error("search failed");
+      return FakeHost::FindPackage(pattern);
+    }
+  } host;
+  host.packages["2GISData_Kazan*.msi"] = "K.msi";
+  host.packages["2GISData_Omsk*.msi"] = "O.msi";
+  host.packages["2GISData_Tomsk*.msi"] = "T.msi";
+  host.codes["K.msi"] = 1603;
+  host.codes["T.msi"] = 3010;
+  constexpr std::size_t kUfa = 20;
+  for (std::size_t i : {kAstrakhan, kKazan, kOmsk, kTomsk, kUfa}) host.boxes.Set(i, true);
+  PassControl control;
+  RunPasses(host, control, 1);
+  const struct {
+    std::size_t index;
+    EntryOutcome outcome;
+    std::uint32_t code;
+    std::string error;
+  } expected[] = {
+      {kAstrakhan, EntryOutcome::Missing, 0, ""},       {kKazan, EntryOutcome::Failed, 1603, ""},
+      {kOmsk, EntryOutcome::Installed, 0, ""},          {kTomsk, EntryOutcome::RestartNeeded, 3010, ""},
+      {kUfa, EntryOutcome::Failed, 0, "search failed"},
+  };
+  ASSERT_EQ(host.ended.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(host.ended[i].index, expected[i].index);
+    EXPECT_EQ(host.ended[i].outcome, expected[i].outcome);
+    EXPECT_EQ(host.ended[i].run.code, expected[i].code);
+    EXPECT_EQ(host.ended[i].run.logPath,
+              expected[i].outcome == EntryOutcome::Missing || !expected[i].error.empty() ? "" : "L");
+    EXPECT_EQ(host.ended[i].error, expected[i].error);
+  }
+}
+
+TEST(InstallPassControl, WaitingForThePassEndsWithItAndTellsWhetherItWasLeftUnfinished) {
+  PassControl control;
+  control.WaitUntilNoPass();  // idle: at once
+  EXPECT_FALSE(control.PassUnfinished());
+  control.Start();
+  std::thread worker([&] {
+    for (std::size_t i = 0; i < kInstallerCityCount; ++i) control.TakeEntry();
+    control.TakeEntry();  // past the last: the pass ends
+  });
+  control.WaitUntilNoPass();
+  worker.join();
+  EXPECT_EQ(control.state(), WorkerState::Idle);
+  EXPECT_FALSE(control.PassUnfinished());
+
+  control.Start();
+  control.TakeEntry();
+  EXPECT_TRUE(control.PassUnfinished());  // ended with the program here
+  std::thread canceller([&] { control.Cancel(); });
+  control.WaitUntilNoPass();  // stopped by cancel
+  canceller.join();
+  EXPECT_TRUE(control.PassUnfinished());
+
+  // The last entry taken: nothing was left, whatever the state says.
+  control.Start();
+  while (control.EntryDue()) control.TakeEntry();
+  EXPECT_EQ(control.state(), WorkerState::InPass);
+  EXPECT_FALSE(control.PassUnfinished());
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ TEST(UninstallerFlow, HandoffFileHeldOpenGoesAtTheRestartAndTheRemovalCompletes)
     fake.answers = {true};
     fake.inUse = {handoff};
     UninstallPresenter presenter(fake, fake, false);
-    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(presenter.Run(), kRemovedAtRestart);
     // The file, then its folder once it is empty, at the restart; the rest
     // now, as always.
     EXPECT_EQ(fake.log,
@@ -290,7 +290,7 @@ TEST(UninstallerFlow, HandoffFileHeldOpenGoesAtTheRestartAndTheRemovalCompletes)
     fake.inUse = {handoff};
     fake.files[kViewer + "Lokamir.exe"] = "MZ viewer, patched";
     UninstallPresenter presenter(fake, fake, false);
-    EXPECT_EQ(presenter.Run(), kRemoved);
+    EXPECT_EQ(presenter.Run(), kRemovedAtRestart);
     EXPECT_EQ(fake.log.back(),
               "warning: Программа TarniGPS удалена.\n"
               "Эти файлы изменены после установки, они оставлены на месте:\n" +
@@ -444,10 +444,16 @@ TEST(UninstallerCommandLine, SilentSwitchAndTheSecondStage) {
       {{}, false, std::nullopt, ""},
       {{"/S"}, true, std::nullopt, ""},
       {{"/s"}, true, std::nullopt, ""},
+      {{"/quiet"}, true, std::nullopt, ""},
+      {{"/QUIET"}, true, std::nullopt, ""},
+      {{"/quiet=1", "/quietly"}, false, std::nullopt, ""},
       {{"/silent", "-S", "S", "/and-folder"}, false, std::nullopt, ""},
       {{"/finish-removal", "1234", "C:\\P\\Uninstall.exe"}, false, 1234, "C:\\P\\Uninstall.exe"},
       {{"/finish-removal", std::to_string(kWidest), "C:\\Папка\\Uninstall.exe", "/and-folder"},
-       false, kWidest, "C:\\Папка\\Uninstall.exe", true},
+       false,
+       kWidest,
+       "C:\\Папка\\Uninstall.exe",
+       true},
       {{"/finish-removal", "0", "C:\\P\\Uninstall.exe"}, false, std::nullopt, ""},
       {{"/finish-removal", "12a", "C:\\P\\Uninstall.exe"}, false, std::nullopt, ""},
       {{"/finish-removal", "", "C:\\P\\Uninstall.exe"}, false, std::nullopt, ""},
@@ -465,6 +471,18 @@ TEST(UninstallerCommandLine, SilentSwitchAndTheSecondStage) {
       EXPECT_EQ(line.finish->andFolder, row.andFolder);
     }
   }
+}
+
+// Deployment tools read these numbers: Windows Installer's own where one
+// means the same.
+TEST(UninstallerExitCodes, AreTheOnesDeploymentToolsRead) {
+  EXPECT_EQ(kRemoved, 0);
+  EXPECT_EQ(kViewerRunning, 2);
+  EXPECT_EQ(kDeclined, 1602);
+  EXPECT_EQ(kNotAllRemoved, 1603);
+  EXPECT_EQ(kNotInstalled, 1605);
+  EXPECT_EQ(kAnotherRun, 1618);
+  EXPECT_EQ(kRemovedAtRestart, 3010);
 }
 
 }  // namespace

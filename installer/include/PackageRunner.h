@@ -48,6 +48,11 @@ std::wstring LogFolder();
 // Makes a new log folder with its own permissions (see LogFolderName).
 std::wstring NewLogFolder();
 
+// What every later run of Windows Installer is given besides the package
+// and its log (the command line's /S and /norestart); set at the start,
+// before any run.
+void SetMsiexecSwitches(const MsiexecSwitches& switches);
+
 // Installs the held package with msiexec from the system folder, working in
 // the system folder, writing a verbose log into LogFolder(); retries while
 // another installation is running. A package that is not held is a run that

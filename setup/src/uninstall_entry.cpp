@@ -93,6 +93,16 @@ std::optional<std::vector<std::string>> ReadUninstallRecord() {
   return lines;
 }
 
+std::optional<std::string> ReadUninstallText(const char* name) {
+  win::UniqueKey key;
+  std::wstring text;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, KEY_QUERY_VALUE | UninstallKeyView(), key.put()) !=
+          ERROR_SUCCESS ||
+      win::ReadRegistryText(key.get(), nullptr, win::Widen(name).c_str(), RRF_RT_REG_SZ, text) != ERROR_SUCCESS)
+    return std::nullopt;
+  return win::Narrow(text);
+}
+
 LSTATUS DeleteUninstallEntry() {
   const LSTATUS status = RegDeleteKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), UninstallKeyView(), 0);
   return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;

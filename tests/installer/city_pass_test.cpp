@@ -373,7 +373,16 @@ TEST_F(CityPassTest, ClosingAtAnyMomentOfAPassEndsTheProgramCleanly) {
     app_.Close();
     const auto code = app_.WaitExit(5s);
     ASSERT_TRUE(code) << "the program did not end";
-    EXPECT_EQ(0u, *code) << "the program did not end cleanly (a crash ends with its exception code)";
+    // It ends cleanly (a crash ends with its exception code), and its exit
+    // code tells what became of the pass: nothing asked (0), a city missing
+    // (1603, from the first message on), or the pass cut short before that
+    // (1602; as the pass starts, Астрахань may or may not have been reached).
+    if (moment == 0)
+      EXPECT_EQ(0u, *code);
+    else if (moment == 1)
+      EXPECT_TRUE(*code == 1602u || *code == 1603u) << *code;
+    else
+      EXPECT_EQ(1603u, *code);
     EXPECT_EQ(nullptr, FindWindowW(L"#32770", kInstallerCaption)) << "a message box was left behind";
 
     // A package under way goes on as a process of its own and ends.

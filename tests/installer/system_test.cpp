@@ -263,6 +263,25 @@ TEST_F(InstallerSystemTest, PackageRunsInTheSystemFolderWithItsLogInTheLogFolder
   EXPECT_NE(std::string::npos, ReadWholeFile(Widen(logFile)).find("2GISData_Novosibirsk.msi"));
 }
 
+TEST_F(InstallerSystemTest, SilentRunsGiveWindowsInstallerNoUserInterfaceAndNoRestart) {
+  const std::wstring package = scratch() + L"2GISData_Novosibirsk.msi";
+  CopyOrFail(PackageFile(L"2GISData_Novosibirsk.msi"), package);
+  struct Switches {  // for this test only: the process's switches
+    Switches() { installer::SetMsiexecSwitches({.quiet = true, .noRestart = true}); }
+    ~Switches() { installer::SetMsiexecSwitches({}); }
+  } switches;
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  const installer::HeldPackage held(package);
+  const installer::InstallOutcome outcome = installer::InstallPackage(held, installer::WaitStyle{});
+  EXPECT_EQ(installer::ExitKind::Success, outcome.kind) << outcome.lastRun.code;
+  std::vector<std::string> runs;
+  for (const std::string& line : log.Lines())
+    if (line.rfind("CreateProcessW ", 0) == 0) runs.push_back(line);
+  ASSERT_EQ(1u, runs.size()) << ::testing::PrintToString(log.Lines());
+  EXPECT_NE(std::string::npos, runs[0].find("\" /qn /norestart /l*v+ \"")) << runs[0];
+}
+
 // Lines of the stand-in shell's record beside `exe`.
 std::vector<std::string> RecordOf(const std::wstring& exe) {
   return StandinShellRecord(exe.substr(0, exe.find_last_of(L'\\') + 1));

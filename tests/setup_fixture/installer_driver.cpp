@@ -80,8 +80,10 @@ void CancelFileDialog(HWND dialog) {
 std::wstring FileDialogFilter(HWND dialog) { return ui::Text(ui::Control(dialog, kFileTypeCombo)); }
 
 bool InstallerApp::Start(const std::wstring& exe, const std::wstring& workingFolder,
-                         const std::vector<std::pair<std::wstring, std::wstring>>& environment) {
+                         const std::vector<std::pair<std::wstring, std::wstring>>& environment,
+                         const std::wstring& arguments) {
   ui::LaunchOptions options;
+  options.arguments = arguments;
   options.workingFolder = workingFolder;
   options.environment = environment;
   process_ = ui::Launch(exe, options);

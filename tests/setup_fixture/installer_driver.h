@@ -59,10 +59,11 @@ std::wstring FileDialogFilter(HWND dialog);
 class InstallerApp {
  public:
   // Starts `exe` in `workingFolder` with the test's environment plus
-  // `environment`, and waits for its window. False (with a reason in
-  // error()) when it does not come.
+  // `environment` (and `arguments` on its command line), and waits for its
+  // window. False (with a reason in error()) when it does not come.
   bool Start(const std::wstring& exe, const std::wstring& workingFolder,
-             const std::vector<std::pair<std::wstring, std::wstring>>& environment = {});
+             const std::vector<std::pair<std::wstring, std::wstring>>& environment = {},
+             const std::wstring& arguments = {});
   const std::wstring& error() const { return error_; }
 
   HWND window() const { return window_; }

@@ -414,13 +414,20 @@ std::wstring InstallerTest::RegisterFakeShell() {
   return exe;
 }
 
-void InstallerTest::StartInstaller(std::vector<std::pair<std::wstring, std::wstring>> environment) {
+std::vector<std::pair<std::wstring, std::wstring>> InstallerTest::ProgramEnvironment(
+    std::vector<std::pair<std::wstring, std::wstring>> environment) const {
   environment.emplace_back(L"TEMP", temp_.substr(0, temp_.size() - 1));
   environment.emplace_back(L"TMP", temp_.substr(0, temp_.size() - 1));
   environment.emplace_back(L"TARNI_STANDIN_SHELL_MS", L"20000");
+  return environment;
+}
+
+void InstallerTest::StartInstaller(std::vector<std::pair<std::wstring, std::wstring>> environment,
+                                   const std::wstring& arguments) {
   // Started from outside the medium, so that a package named without its
   // folder is not found by chance in the working folder.
-  ASSERT_TRUE(app_.Start(medium_ + L"Installer.exe", scratch_, environment)) << tarni::win::Narrow(app_.error());
+  ASSERT_TRUE(app_.Start(medium_ + L"Installer.exe", scratch_, ProgramEnvironment(std::move(environment)), arguments))
+      << tarni::win::Narrow(app_.error());
 }
 
 void InstallerTest::ExpectMessage(const std::wstring& text, std::chrono::milliseconds timeout) {

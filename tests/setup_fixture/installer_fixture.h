@@ -175,7 +175,12 @@ class InstallerTest : public ::testing::Test {
   std::wstring RegisterFakeShell();
 
   // Starts the program from the medium; extra environment as for InstallerApp.
-  void StartInstaller(std::vector<std::pair<std::wstring, std::wstring>> environment = {});
+  void StartInstaller(std::vector<std::pair<std::wstring, std::wstring>> environment = {},
+                      const std::wstring& arguments = {});
+  // The environment the program gets from StartInstaller (TEMP and TMP of
+  // the test, a stand-in shell that ends by itself) plus `extra`.
+  std::vector<std::pair<std::wstring, std::wstring>> ProgramEnvironment(
+      std::vector<std::pair<std::wstring, std::wstring>> extra = {}) const;
   // Expects one message box of the program with `text` and its caption, and
   // presses OK.
   void ExpectMessage(const std::wstring& text, std::chrono::milliseconds timeout = std::chrono::seconds(30));

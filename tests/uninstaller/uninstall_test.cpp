@@ -205,11 +205,14 @@ class UninstallTest : public InstallerTest {
   std::wstring Link() const { return desktop_ + L"TarniGPS.lnk"; }
   std::wstring Own() const { return viewer_ + L"Uninstall.exe"; }
 
-  // The deployment button, as the user clicks it.
+  // The deployment button, as the user clicks it; then the window is
+  // closed, since a setup program holds off every removal while it runs.
   void Deploy() {
     if (!app_.Running()) StartInstaller();
     app_.Click(kSetupGPS);
     ExpectMessage(kDeployed);
+    app_.Close();
+    ASSERT_TRUE(app_.WaitExit(10s));
   }
 
   // Runs the entry's command (UninstallString, or with `quiet`
@@ -437,12 +440,16 @@ TEST_F(UninstallTest, RunningViewerIsNamedUntilTheUserClosesIt) {
 }
 
 TEST_F(UninstallTest, SilentSwitchAsksNothing) {
-  Deploy();
-  ui::Process& uninstaller = RunEntryCommand(true);
-  EXPECT_TRUE(ui::NoMessageBoxFor(uninstaller.id(), 1000));
-  EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
-  EXPECT_TRUE(WaitUntil([&] { return !FolderExists(viewer_); }, 20s));
-  ExpectAllOursGone();
+  // The entry's QuietUninstallString (/S), and /quiet as well.
+  for (const bool entryCommand : {true, false}) {
+    SCOPED_TRACE(entryCommand ? "QuietUninstallString" : "/QUIET");
+    Deploy();
+    ui::Process& uninstaller = entryCommand ? RunEntryCommand(true) : Run(Own(), L"/QUIET");
+    EXPECT_TRUE(ui::NoMessageBoxFor(uninstaller.id(), 1000));
+    EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
+    EXPECT_TRUE(WaitUntil([&] { return !FolderExists(viewer_); }, 20s));
+    ExpectAllOursGone();
+  }
 }
 
 TEST_F(UninstallTest, FileThatCannotBeRemovedIsNamedAndTheEntryStaysForAnotherTry) {
@@ -460,7 +467,7 @@ TEST_F(UninstallTest, FileThatCannotBeRemovedIsNamedAndTheEntryStaysForAnotherTr
                L"\nПрограмма TarniGPS удалена не полностью. Закройте программы, которые могут использовать эти "
                L"файлы, и запустите удаление ещё раз.",
            IDOK, ui::Icon::kError);
-    EXPECT_EQ(1u, uninstaller.WaitForExit(10000).value_or(~0u));
+    EXPECT_EQ(1603u, uninstaller.WaitForExit(10000).value_or(~0u));
   }
   // The rest is gone; the library, the uninstaller and the entry stay.
   EXPECT_TRUE(FileExists(library));
@@ -503,7 +510,8 @@ TEST_F(UninstallTest, HandoffFileHeldOpenGoesAtTheRestartAndTheEntryWithTheRest)
                L"\nЭти файлы открыты в другой программе, они будут удалены при следующем запуске Windows:\n" +
                handoff,
            IDOK, ui::Icon::kInformation);
-    EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
+    // Removed, with a file waiting for the restart.
+    EXPECT_EQ(3010u, uninstaller.WaitForExit(10000).value_or(~0u));
   }
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(Own()); }, 20s)) << "the uninstaller stayed";
   EXPECT_TRUE(WaitUntil([&] { return !SecondStageRunning(); }, 20s));  // (see above)

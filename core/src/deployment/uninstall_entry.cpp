@@ -26,10 +26,11 @@ std::vector<EntryValue> UninstallEntryValues(const EntryFacts& facts) {
   const std::string uninstaller = "\"" + facts.viewerFolder + kUninstallerExecutable + "\"";
   return {
       text("DisplayName", std::string(kProductName) + " " + facts.version),
-      text("DisplayVersion", facts.version),
+      text(kVersionValue, facts.version),
       text("Publisher", kPublisher),
       text("InstallLocation", facts.viewerFolder),
       text("DisplayIcon", facts.viewerFolder + kViewerExecutable + ",0"),
+      text("InstallDate", facts.installDate),
       number("EstimatedSize", EstimatedSizeKiB(facts.bytes)),
       number("NoModify", 1),
       number("NoRepair", 1),

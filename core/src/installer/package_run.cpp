@@ -18,9 +18,11 @@ std::string LogLine(const RunOutcome& run) {
 }  // namespace
 
 std::optional<std::string> InstallCommandLine(std::string_view msiexecPath, std::string_view packagePath,
-                                              std::string_view logPath) {
+                                              std::string_view logPath, const MsiexecSwitches& switches) {
   if (!Quotable(msiexecPath) || !Quotable(packagePath)) return std::nullopt;
   std::string line = Quoted(msiexecPath) + " /i " + Quoted(packagePath);
+  if (switches.quiet) line += " /qn";
+  if (switches.noRestart) line += " /norestart";
   if (logPath.empty()) return line;
   if (!Quotable(logPath)) return std::nullopt;
   return line + " /l*v+ " + Quoted(logPath);

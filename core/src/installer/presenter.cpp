@@ -53,9 +53,10 @@ std::vector<DeploymentAction> DeploymentPlan(const DeploymentFolders& folders) {
   return plan;
 }
 
-InstallerPresenter::InstallerPresenter(InstallerView& view, InstallerPlatform& platform)
+InstallerPresenter::InstallerPresenter(InstallerView& view, InstallerPlatform& platform, PresenterOptions options)
     : view_(view),
       platform_(platform),
+      options_(options),
       shellPackagePath_(platform.InstallerFolder() + kShellPackageFolder + kShellPackageName) {}
 
 void InstallerPresenter::SelectAllCities() {
@@ -69,17 +70,24 @@ void InstallerPresenter::ChooseShellPackage(const std::string& path) {
   shellPackagePath_ = path;
 }
 
-bool InstallerPresenter::ReportedWrongType(const LookupResult& shell) {
+void InstallerPresenter::Report(const char* step, StepResult result, const std::string& text,
+                                const std::string& packageLog) {
+  if (options_.recorder) options_.recorder->Record({step, result, text, packageLog});
+}
+
+bool InstallerPresenter::ReportedWrongType(const LookupResult& shell, const char* step) {
   if (shell.outcome != LookupOutcome::WrongType) return false;
   view_.ShowMessage(WrongTypeMessage(), MessageIcon::Error);
+  Report(step, StepResult::Failed, WrongTypeMessage());
   return true;
 }
 
-std::optional<std::string> InstallerPresenter::InstalledShell(const char* notInstalled) {
+std::optional<std::string> InstallerPresenter::InstalledShell(const char* notInstalled, const char* step) {
   LookupResult shell = platform_.LookUpShell();
-  if (ReportedWrongType(shell)) return std::nullopt;
+  if (ReportedWrongType(shell, step)) return std::nullopt;
   if (shell.outcome != LookupOutcome::Installed) {
     view_.ShowMessage(notInstalled, MessageIcon::None);
+    Report(step, StepResult::Failed, notInstalled);
     return std::nullopt;
   }
   return std::move(shell.serverPath);
@@ -87,26 +95,42 @@ std::optional<std::string> InstallerPresenter::InstalledShell(const char* notIns
 
 void InstallerPresenter::InstallShell() {
   const LookupResult before = platform_.LookUpShell();
-  if (ReportedWrongType(before)) return;
-  if (before.outcome == LookupOutcome::Installed)
-    return view_.ShowMessage(kShellAlreadyInstalledText, MessageIcon::None);
+  if (ReportedWrongType(before, kShellStep)) return;
+  if (before.outcome == LookupOutcome::Installed) {
+    view_.ShowMessage(kShellAlreadyInstalledText, MessageIcon::None);
+    return Report(kShellStep, StepResult::Done, kShellAlreadyInstalledText);
+  }
 
   const ViewScope block(view_, &InstallerView::BlockInput, &InstallerView::UnblockInput);
   const InstallOutcome installed = platform_.InstallPackage(shellPackagePath_);
-  if (platform_.Closing()) return;
-  if (installed.kind == ExitKind::Failure)
-    return view_.ShowMessage(ShellFailureMessage(installed.lastRun), MessageIcon::Error);
+  const std::string& log = installed.lastRun.logPath;
+  if (platform_.Closing()) return Report(kShellStep, StepResult::Cancelled, kShellCancelledText, log);
+  if (installed.kind == ExitKind::Failure) {
+    view_.ShowMessage(ShellFailureMessage(installed.lastRun), MessageIcon::Error);
+    // The package's log has a column of its own.
+    const RunOutcome& run = installed.lastRun;
+    return Report(kShellStep, ResultOf(installed), ShellFailureMessage({run.started, run.code, {}}), log);
+  }
 
   const LookupResult after = platform_.LookUpShell();
-  if (ReportedWrongType(after)) return;
-  if (after.outcome == LookupOutcome::Installed && !platform_.StartShell(after.serverPath))
+  if (ReportedWrongType(after, kShellStep)) return;
+  if (after.outcome == LookupOutcome::Installed && !options_.silent && !platform_.StartShell(after.serverPath))
     view_.ShowMessage(ShellInstalledMessage(after.serverPath), MessageIcon::None);
   if (NeedsRestart(installed)) view_.ShowMessage(kRestartNeededText, MessageIcon::None);
+  if (after.outcome != LookupOutcome::Installed)
+    Report(kShellStep, installed.kind == ExitKind::Cancelled ? StepResult::Cancelled : StepResult::Failed,
+           installed.kind == ExitKind::Cancelled ? kShellCancelledText : kShellNotFoundText, log);
+  else if (NeedsRestart(installed))
+    Report(kShellStep, StepResult::RestartNeeded, std::string(kShellInstalledText) + ". " + kRestartNeededText, log);
+  else
+    Report(kShellStep, StepResult::Done, kShellInstalledText, log);
 }
 
 void InstallerPresenter::InstallCities() {
-  if (!InstalledShell(kInstallShellFirstText)) return;
+  if (!InstalledShell(kInstallShellFirstText, kCitiesStep)) return;
   if (!view_.AnyCityTicked()) return view_.ShowMessage(kNoCityTickedText, MessageIcon::None);
+  // Each city reports for itself as the pass reaches it.
+  Report(kCitiesStep, StepResult::Started, kCityPassStartedText);
   platform_.StartCityPass();
 }
 
@@ -150,8 +174,9 @@ std::optional<std::string> InstallerPresenter::RegisterForRemoval(const Deployme
   const std::vector<InstalledItem> items = deployment::MergeRecords(
       earlier ? deployment::ParseRecord(*earlier) : std::vector<InstalledItem>{}, written.items);
   if (whole)
-    return platform_.WriteUninstallEntry(
-        deployment::UninstallEntryValues({deployment::ProductVersion(), folders.viewer, written.bytes, items}), false);
+    return platform_.WriteUninstallEntry(deployment::UninstallEntryValues({deployment::ProductVersion(), folders.viewer,
+                                                                           written.bytes, items, platform_.Today()}),
+                                         false);
   // A deployment that stopped has no uninstaller of its own to name; an
   // earlier entry learns of the files it replaced, so that they are not
   // taken for someone else's.
@@ -164,10 +189,11 @@ std::optional<std::string> InstallerPresenter::RegisterForRemoval(const Deployme
 }
 
 void InstallerPresenter::DeployViewer() {
-  const std::optional<std::string> serverPath = InstalledShell(kInstallShellFirstForViewerText);
+  const std::optional<std::string> serverPath = InstalledShell(kInstallShellFirstForViewerText, kDeploymentStep);
   if (!serverPath) return;
 
   const DeploymentFolders folders = deployment::MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
+  if (!ReadyToDeploy(folders)) return;
   std::optional<std::string> error, entryError;
   Written written;
   {
@@ -184,6 +210,13 @@ void InstallerPresenter::DeployViewer() {
   // standard users' viewers cannot write it.
   for (const std::string& failure : written.grantFailures) view_.ShowMessage(failure, MessageIcon::Warning);
   if (entryError) view_.ShowMessage(UninstallEntryFailedMessage(*entryError), MessageIcon::Warning);
+  // A deployment whose grant or entry is missing is not whole: standard
+  // users' viewers cannot write, or nothing can find and remove it.
+  std::string text = error ? *error : kViewerDeployedText;
+  for (const std::string& failure : written.grantFailures) (text += '\n') += failure;
+  if (entryError) (text += '\n') += UninstallEntryFailedMessage(*entryError);
+  const bool whole = !error && written.grantFailures.empty() && !entryError;
+  Report(kDeploymentStep, whole ? StepResult::Done : StepResult::Failed, text);
 }
 
 }  // namespace tarni::installer

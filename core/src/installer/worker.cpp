@@ -21,6 +21,7 @@ void PassControl::Cancel() {
     state_ = WorkerState::Idle;
     next_ = 0;
   }
+  noPass_.notify_all();
 }
 
 WorkerState PassControl::state() const {
@@ -33,6 +34,7 @@ std::optional<std::size_t> PassControl::TakeEntryLocked() {
   if (next_ < kInstallerCityCount) return next_++;
   state_ = WorkerState::Idle;
   next_ = 0;
+  noPass_.notify_all();
   return std::nullopt;
 }
 
@@ -59,6 +61,17 @@ void PassControl::Shutdown() {
   std::lock_guard lock(mutex_);
   shutdown_ = true;
   wake_.notify_all();
+  noPass_.notify_all();
+}
+
+void PassControl::WaitUntilNoPass() {
+  std::unique_lock lock(mutex_);
+  noPass_.wait(lock, [&] { return shutdown_ || state_ != WorkerState::InPass; });
+}
+
+bool PassControl::PassUnfinished() const {
+  std::lock_guard lock(mutex_);
+  return state_ == WorkerState::Stopped || (state_ == WorkerState::InPass && next_ < kInstallerCityCount);
 }
 
 bool TickedBoxes::Any() const {
@@ -83,8 +96,9 @@ void RunReportingErrors(const std::function<void()>& step, const std::function<v
   }
 }
 
-EntryOutcome ProcessEntry(PassHost& host, std::size_t index) {
-  if (!host.IsTicked(index)) return EntryOutcome::NotTicked;
+namespace {
+
+EntryOutcome InstallEntry(PassHost& host, std::size_t index, RunOutcome& run) {
   const InstallerCity& city = InstallerCities().at(index);
   const std::optional<std::string> package = host.FindPackage(city.pattern);
   if (!package) {
@@ -92,6 +106,7 @@ EntryOutcome ProcessEntry(PassHost& host, std::size_t index) {
     return EntryOutcome::Missing;
   }
   const InstallOutcome outcome = host.Install(*package);
+  run = outcome.lastRun;
   switch (outcome.kind) {
     case ExitKind::Cancelled:
       return EntryOutcome::Cancelled;
@@ -104,6 +119,16 @@ EntryOutcome ProcessEntry(PassHost& host, std::size_t index) {
   }
 }
 
+}  // namespace
+
+EntryOutcome ProcessEntry(PassHost& host, std::size_t index) {
+  if (!host.IsTicked(index)) return EntryOutcome::NotTicked;
+  EntryReport report{.index = index};
+  report.outcome = InstallEntry(host, index, report.run);
+  host.EntryEnded(report);
+  return report.outcome;
+}
+
 void RunWorker(PassControl& control, PassHost& host) {
   const auto reportError = [&](const std::string& text) { host.ReportError(text); };
   bool restartNeeded = false;
@@ -112,7 +137,14 @@ void RunWorker(PassControl& control, PassHost& host) {
         [&] {
           if (ProcessEntry(host, *entry) == EntryOutcome::RestartNeeded) restartNeeded = true;
         },
-        reportError);
+        [&](const std::string& text) {
+          reportError(text);
+          EntryReport failed;
+          failed.index = *entry;
+          failed.outcome = EntryOutcome::Failed;
+          failed.error = text;
+          host.EntryEnded(failed);
+        });
     if (restartNeeded && !control.EntryDue()) {
       restartNeeded = false;
       RunReportingErrors([&] { host.ReportMessage(kRestartNeededText); }, reportError);

@@ -57,7 +57,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool andFolder = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "/S" || argument == "/s") {
+    // "/S" and "/quiet", in any case.
+    const std::optional<deployment::Switch> read = deployment::ReadSwitch(argument);
+    if (argument[0] == '/' && read && !read->value && (read->name == "s" || read->name == "quiet")) {
       line.silent = true;
     } else if (argument == kAndFolderSwitch) {
       andFolder = true;
@@ -214,7 +216,7 @@ int UninstallPresenter::Run() {
   if (ownRecorded) platform_.RemoveSelfAfterExit(ownFolderRecorded);
   if (!silent_)
     view_.ShowMessage(RemovedMessage(kept, atRestart), kept.empty() ? MessageIcon::Information : MessageIcon::Warning);
-  return kRemoved;
+  return atRestart.empty() ? kRemoved : kRemovedAtRestart;
 }
 
 }  // namespace tarni::uninstaller

@@ -19,6 +19,9 @@ inline constexpr const char* kPublisher = "TarniGPS";
 inline constexpr const char* kSilentSwitch = "/S";
 // The entry's value holding the record (REG_MULTI_SZ, one item a line).
 inline constexpr const char* kRecordValue = "TarniGPSItems";
+// The entry's value holding the deployed version: what deployment tools
+// detect, and what a later deployment compares with its own.
+inline constexpr const char* kVersionValue = "DisplayVersion";
 
 // The build's version, "major.minor.patch.tweak".
 const char* ProductVersion();
@@ -35,12 +38,14 @@ struct EntryValue {
 };
 
 // The entry after a deployment into `viewerFolder` (ending with a
-// backslash) that wrote `bytes` in its copies; `items` is the whole record.
+// backslash) that wrote `bytes` in its copies on the local date
+// `installDate` ("YYYYMMDD"); `items` is the whole record.
 struct EntryFacts {
   std::string version;
   std::string viewerFolder;
   std::uint64_t bytes = 0;
   std::vector<InstalledItem> items;
+  std::string installDate{};
 };
 std::vector<EntryValue> UninstallEntryValues(const EntryFacts& facts);
 

@@ -11,13 +11,21 @@
 
 namespace tarni::installer {
 
-// "<msiexec>" /i "<package>" /l*v+ "<log>", or nothing when a path cannot be
-// quoted safely (it holds a double quote, ends with a backslash, or is empty).
-// Without a log path (the log could not be created) the /l*v part is left out.
-// Paths are UTF-8; they are taken whole, never cut. The log is appended to,
-// after the header that the runner writes into the new file first.
+// What the setup program's command line passes on to Windows Installer:
+// no user interface at all (/qn, in a silent run) and no restart (/norestart).
+struct MsiexecSwitches {
+  bool quiet = false;
+  bool noRestart = false;
+};
+
+// "<msiexec>" /i "<package>" [/qn] [/norestart] /l*v+ "<log>", or nothing
+// when a path cannot be quoted safely (it holds a double quote, ends with a
+// backslash, or is empty). Without a log path (the log could not be
+// created) the /l*v part is left out. Paths are UTF-8; they are taken whole,
+// never cut. The log is appended to, after the header that the runner
+// writes into the new file first.
 std::optional<std::string> InstallCommandLine(std::string_view msiexecPath, std::string_view packagePath,
-                                              std::string_view logPath);
+                                              std::string_view logPath, const MsiexecSwitches& switches = {});
 
 // The logs of one run of the setup program go into a folder of their own,
 // made new (never one that exists already) in the system's own temporary

@@ -14,6 +14,7 @@
 #include "tarni/deployment/registration.h"
 #include "tarni/deployment/uninstall_entry.h"
 #include "tarni/installer/deployment.h"
+#include "tarni/installer/exit_code.h"
 #include "tarni/installer/package_run.h"
 #include "tarni/installer/select_all.h"
 #include "tarni/installer/shell_lookup.h"
@@ -31,6 +32,13 @@ inline constexpr const char* kInstallShellFirstText = "Установите сн
 inline constexpr const char* kNoCityTickedText = "Не выбран ни один город";
 inline constexpr const char* kInstallShellFirstForViewerText = "Установите сначала оболочку 2GIS";
 inline constexpr const char* kViewerDeployedText = "Программа GPS навигации установлена";
+// For the run log only (the window says nothing then).
+inline constexpr const char* kShellInstalledText = "Оболочка ДубльГИС установлена";
+inline constexpr const char* kShellNotFoundText = "Оболочка ДубльГИС не найдена после установки её пакета";
+inline constexpr const char* kShellCancelledText = "Установка оболочки ДубльГИС отменена";
+inline constexpr const char* kCityPassStartedText = "Установка выбранных баз городов начата";
+inline constexpr const char* kCityPassUnfinishedText =
+    "Установка баз городов прервана: не все выбранные города пройдены";
 
 using tarni::MessageIcon;
 
@@ -54,6 +62,9 @@ class InstallerView {
   // A modal message box with an OK button; returns when the user closed it
   // (at once, showing nothing, once the window is closing).
   virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
+  // A warning with Retry and Cancel; true for Retry. False at once when no
+  // one can answer (the window is closing, or the run is silent).
+  virtual bool AskRetry(const std::string& text) = 0;
   virtual void SetSelectAllCaption(const std::string& text) = 0;
   virtual void SetCityTicked(std::size_t index, bool ticked) = 0;
   virtual bool AnyCityTicked() const = 0;
@@ -124,6 +135,13 @@ class InstallerPlatform {
   // onlyIfPresent, there is no entry).
   virtual std::optional<std::string> WriteUninstallEntry(const std::vector<deployment::EntryValue>& values,
                                                          bool onlyIfPresent) = 0;
+  // The uninstall entry's DisplayVersion; nothing without an entry.
+  virtual std::optional<std::string> InstalledVersion() = 0;
+  // The programs (by path, or by name where the path cannot be had) that
+  // use any of these files: running one, or holding it open or loaded.
+  virtual std::vector<std::string> ProgramsUsing(const std::vector<std::string>& files) = 0;
+  // The local date, "YYYYMMDD".
+  virtual std::string Today() const = 0;
 };
 
 // One action of the viewer deployment.
@@ -139,9 +157,20 @@ struct DeploymentAction {
 // just before the first copy into it.
 std::vector<DeploymentAction> DeploymentPlan(const deployment::DeploymentFolders& folders);
 
+// How the buttons' flows run.
+struct PresenterOptions {
+  // Without a window (/S): the shell is not started after its installation,
+  // and a question that would wait for the user is answered by failing.
+  bool silent = false;
+  // The viewer is deployed over a newer version too (/force).
+  bool force = false;
+  // Where each step's end is reported (the exit code and the run log).
+  StepRecorder* recorder = nullptr;
+};
+
 class InstallerPresenter {
  public:
-  InstallerPresenter(InstallerView& view, InstallerPlatform& platform);
+  InstallerPresenter(InstallerView& view, InstallerPlatform& platform, PresenterOptions options = {});
 
   // The shell package that the shell button installs: at first the one in
   // the install medium's data folder.
@@ -163,10 +192,16 @@ class InstallerPresenter {
 
  private:
   // The shell's executable; when the lookup fails or finds none, nothing,
-  // after the lookup error or the given text is shown.
-  std::optional<std::string> InstalledShell(const char* notInstalled);
-  // Shows the lookup's error; true when there was one.
-  bool ReportedWrongType(const LookupResult& shell);
+  // after the lookup error or the given text is shown and the step failed.
+  std::optional<std::string> InstalledShell(const char* notInstalled, const char* step);
+  // Shows the lookup's error and fails the step; true when there was one.
+  bool ReportedWrongType(const LookupResult& shell, const char* step);
+  // Before the first copy: refuses a newer recorded version (unless forced)
+  // and waits while programs use the files to be replaced; false when the
+  // deployment is not to go on (the step is then reported).
+  bool ReadyToDeploy(const deployment::DeploymentFolders& folders);
+  // The step's end to the recorder.
+  void Report(const char* step, StepResult result, const std::string& text, const std::string& packageLog = {});
   // What one deployment wrote.
   struct Written {
     std::vector<deployment::InstalledItem> items;
@@ -184,6 +219,7 @@ class InstallerPresenter {
 
   InstallerView& view_;
   InstallerPlatform& platform_;
+  PresenterOptions options_;
   SelectAll selectAll_;
   std::string shellPackagePath_;
 };

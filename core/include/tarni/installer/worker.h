@@ -40,12 +40,19 @@ class PassControl {
   // Blocks until an entry is due; nothing once Shutdown was called.
   std::optional<std::size_t> WaitForEntry();
   void Shutdown();
+  // Blocks until no pass is under way (idle, or stopped by cancel), or
+  // Shutdown was called.
+  void WaitUntilNoPass();
+  // Once the worker has ended: whether a pass was left with entries not
+  // begun (stopped by cancel, or by the program's end).
+  bool PassUnfinished() const;
 
  private:
   std::optional<std::size_t> TakeEntryLocked();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable noPass_;
   WorkerState state_ = WorkerState::Idle;
   std::size_t next_ = 0;
   bool shutdown_ = false;
@@ -61,6 +68,25 @@ class TickedBoxes {
 
  private:
   std::array<std::atomic<bool>, kInstallerCityCount> boxes_{};
+};
+
+// What became of one entry of a pass.
+enum class EntryOutcome {
+  NotTicked,
+  Missing,        // reported, box unticked
+  Installed,      // box unticked
+  RestartNeeded,  // installed; Windows must be restarted to finish (3010, 1641)
+  Cancelled,      // the user cancelled it in Windows Installer: box stays ticked, no message
+  Failed,         // reported, box stays ticked for the next pass
+};
+
+// How one entry of a pass ended: its outcome, the package's last run when
+// one was started, and the text of an error that escaped the entry.
+struct EntryReport {
+  std::size_t index = 0;
+  EntryOutcome outcome{};
+  RunOutcome run{};
+  std::string error{};
 };
 
 // What one entry needs from the outside world. The reporting calls are
@@ -79,6 +105,9 @@ class PassHost {
   // restarted), or the text of an error that escaped an entry.
   virtual void ReportMessage(const std::string& message) = 0;
   virtual void ReportError(const std::string& text) = 0;
+  // Every entry that was ticked, once it has ended (for the run's exit code
+  // and log; not a synchronised step).
+  virtual void EntryEnded(const EntryReport&) {}
 };
 
 // Runs a step (a synchronised step on the window's thread, or one entry on
@@ -88,20 +117,11 @@ class PassHost {
 // tell it with.
 void RunReportingErrors(const std::function<void()>& step, const std::function<void(const std::string&)>& report);
 
-// What became of one entry of a pass.
-enum class EntryOutcome {
-  NotTicked,
-  Missing,         // reported, box unticked
-  Installed,       // box unticked
-  RestartNeeded,   // installed; Windows must be restarted to finish (3010, 1641)
-  Cancelled,       // the user cancelled it in Windows Installer: box stays ticked, no message
-  Failed,          // reported, box stays ticked for the next pass
-};
-
 // One entry of a pass: skip an unticked box; report a missing package; else
 // install it. An installed package (also one that needs a restart) unticks
 // the box; a cancelled one leaves it ticked without a word; a failed one is
-// reported and leaves it ticked for the next pass.
+// reported and leaves it ticked for the next pass. A ticked entry's end is
+// told to EntryEnded.
 EntryOutcome ProcessEntry(PassHost& host, std::size_t index);
 
 // The worker's body: takes each entry as it falls due and processes it (an

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tarni/deployment/session.h"
 #include "tarni/deployment/uninstall_entry.h"
 #include "tarni/message.h"
 
@@ -50,16 +51,18 @@ std::string EntryNotRemovedMessage(const std::string& reason);
 
 // Exit codes, for those who run it with /S.
 enum ExitCode : int {
-  kRemoved = 0,        // everything of ours is gone (changed files excepted, and kept)
-  kNotAllRemoved = 1,  // something could not be removed; the entry stays
-  kViewerRunning = 2,  // /S with a viewer running: nothing removed
-  kDeclined = 1602,    // the user said no (ERROR_INSTALL_USEREXIT)
-  kNotInstalled = 1605 // no entry (ERROR_UNKNOWN_PRODUCT)
+  kRemoved = 0,                                       // everything of ours is gone (changed files excepted, and kept)
+  kViewerRunning = 2,                                 // /S with a viewer running: nothing removed
+  kDeclined = deployment::kExitCancelled,             // the user said no (1602)
+  kNotAllRemoved = deployment::kExitFailed,           // something could not be removed; the entry stays (1603)
+  kNotInstalled = 1605,                               // no entry (ERROR_UNKNOWN_PRODUCT)
+  kAnotherRun = deployment::kExitAnotherRun,          // a setup or removal of TarniGPS runs (1618)
+  kRemovedAtRestart = deployment::kExitRestartNeeded  // removed; files held open go at the next restart (3010)
 };
 
 // The command line after the program's name.
 struct CommandLine {
-  bool silent = false;  // /S (either case)
+  bool silent = false;  // /S or /quiet, in any case
   // The second stage of the uninstaller's removal of itself: the copy in
   // a folder of its own (kSecondStageFolderSecurity), given the handle of the first stage's
   // process (inherited), the original's path and whether the original's

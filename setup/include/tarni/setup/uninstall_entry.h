@@ -24,6 +24,10 @@ LSTATUS WriteUninstallEntry(const std::vector<deployment::EntryValue>& values, b
 // record gives no lines).
 std::optional<std::vector<std::string>> ReadUninstallRecord();
 
+// A text value of the entry; nothing when there is no entry or no such
+// text value.
+std::optional<std::string> ReadUninstallText(const char* name);
+
 // Removes the entry; an entry that is gone already counts as removed.
 LSTATUS DeleteUninstallEntry();
 
