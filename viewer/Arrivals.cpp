@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cwchar>
+#include <utility>
 
 #include "MainUnit.h"
 #include "tarni/win/handles.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr UINT WM_APP_HANDED_OVER = WM_APP + 20;
 // How long a second start waits for the running window's answer.
 constexpr UINT kHandOverWaitMs = 5000;
+// A given file is read: its number is the wParam.
+constexpr UINT WM_APP_FILE_READ = WM_APP + 21;
+// The time of a file's read runs out.
+constexpr UINT_PTR kFileReadTimer = 21;
 
 std::wstring ProcessImage(HANDLE process) {
   std::wstring path(32768, L'\0');
@@ -86,18 +91,16 @@ std::string GlobalAnsiText(HGLOBAL memory, std::size_t bytes) {
   return copy;
 }
 
-DroppedFiles FilesOf(HDROP drop) {
-  DroppedFiles files;
+GivenFiles FilesOf(HDROP drop) {
+  GivenFiles files;
   files.count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   if (files.count != 1) return files;
   const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
   std::wstring path(length + 1, L'\0');
+  // A name that cannot be had stays empty, and no empty name is read.
   if (DragQueryFileW(drop, 0, path.data(), length + 1) != length) return files;
   path.resize(length);
-  // A folder is not a file to read.
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    files.bytes = ReadFileStart(path);
+  files.path = std::move(path);
   return files;
 }
 
@@ -144,7 +147,7 @@ class DropTarget final : public IDropTarget {
     try {
       if (const auto content = ReadDataObject(data)) {
         *effect = DROPEFFECT_COPY;
-        arrivals_.Drop(*content);
+        arrivals_.Drop(window_, *content);
       }
     } catch (const std::exception& error) {
       ShowErrorBox(window_, win::Widen(error.what()));
@@ -178,38 +181,46 @@ StartRequest ReadStartRequest(std::wstring_view commandLine) {
     case StartInput::Kind::Text:
       request.texts = input.texts;
       break;
-    case StartInput::Kind::File: {
-      const std::wstring path = win::Widen(input.path);
-      const DWORD attributes = GetFileAttributesW(path.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        // No such file: a path is the text it is.
-        request.texts = {input.path};
-        break;
-      }
-      request.file = DroppedFiles{1, ReadFileStart(path)};
-      if (request.file->bytes) {
-        const FileText text = DecodeFileText(*request.file->bytes, AnsiToUtf8);
-        if (text.encoding != FileEncoding::Binary) request.texts = {text.text};
-      }
+    case StartInput::Kind::File:
+      request.file = win::Widen(input.path);
       break;
-    }
   }
   request.given = true;
-  for (const std::string& text : request.texts)
-    if (FindPosition(text)) {
-      request.positionText = text;
-      break;
-    }
   return request;
 }
 
-bool HandOverToRunningViewer(const std::string& positionText) {
-  std::wstring text = win::Widen(positionText);
-  if (text.size() > kHandOverUnits) text.resize(kHandOverUnits);
+std::optional<std::string> PositionToHandOver(StartRequest& request) {
+  std::vector<std::string> texts = request.texts;
+  if (request.file) {
+    if (!request.fileRead) {
+      request.fileContent = FileRead::ReadWithin(*request.file, kFileReadLimitMs);
+      request.fileRead = true;
+    }
+    const std::optional<FileContent>& content = request.fileContent;
+    if (content && !content->exists) {
+      // No such file: a path is the text it is.
+      texts = {win::Narrow(*request.file)};
+    } else if (content && content->bytes) {
+      const FileText text = DecodeFileText(*content->bytes, AnsiToUtf8);
+      if (text.encoding != FileEncoding::Binary) texts = {text.text};
+    }
+  }
+  for (const std::string& text : texts)
+    if (FindPosition(text)) return text;
+  return std::nullopt;
+}
+
+bool HandOverToRunningViewer(const std::function<std::optional<std::string>()>& positionText) {
+  std::optional<std::optional<std::string>> asked;
   for (HWND window = FindWindowExW(nullptr, nullptr, kWindowClass, nullptr); window;
        window = FindWindowExW(nullptr, window, kWindowClass, nullptr)) {
     DWORD processId = 0;
-    if (!ShouldHandOver(true, Examine(window, processId))) continue;
+    const RunningViewer running = Examine(window, processId);
+    if (!ShouldHandOver(true, running)) continue;
+    if (!asked) asked = positionText();
+    if (!ShouldHandOver(asked->has_value(), running)) return false;
+    std::wstring text = win::Widen(**asked);
+    if (text.size() > kHandOverUnits) text.resize(kHandOverUnits);
     // The running viewer may bring itself to the front: this start is what
     // the user just did.
     AllowSetForegroundWindow(processId);
@@ -233,23 +244,6 @@ std::string AnsiToUtf8(std::string_view bytes) {
   std::wstring wide(static_cast<std::size_t>(units), L'\0');
   MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), units);
   return win::Narrow(wide);
-}
-
-std::optional<std::string> ReadFileStart(const std::wstring& path) {
-  const win::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file) return std::nullopt;
-  std::string bytes(kFileReadBytes, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    DWORD read = 0;
-    if (!ReadFile(file.get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &read, nullptr))
-      return std::nullopt;
-    if (read == 0) break;
-    got += read;
-  }
-  bytes.resize(got);
-  return bytes;
 }
 
 bool CanDrop(IDataObject* data) {
@@ -286,12 +280,30 @@ Arrivals::~Arrivals() {
   if (oleEntered_) OleUninitialize();
 }
 
-void Arrivals::OpenAtStart(const StartRequest& request) {
+void Arrivals::OpenAtStart(HWND window, const StartRequest& request) {
   if (!request.given) return;
-  if (request.file)
-    presenter_.OpenFiles(*request.file, AnsiToUtf8);
-  else
+  if (!request.file) {
     presenter_.OpenText(request.texts);
+    return;
+  }
+  const std::optional<unsigned> number = presenter_.OpenFile(1, win::Narrow(*request.file), true);
+  if (!number) return;  // refused: the presenter said so
+  if (!request.fileRead) return StartFileRead(window, number, *request.file);
+  // Read already, by a start that looked for a position to hand over.
+  if (request.fileContent)
+    presenter_.FileArrived(*number, *request.fileContent, AnsiToUtf8);
+  else
+    presenter_.FileReadTimedOut(*number);
+}
+
+void Arrivals::StartFileRead(HWND window, std::optional<unsigned> number, const std::wstring& path) {
+  if (!number) return;  // refused, or several files: the presenter said so
+  fileReadNumber_ = *number;
+  if (!fileRead_.Start(path, *number, window, WM_APP_FILE_READ)) {
+    presenter_.FileArrived(*number, {true, std::nullopt}, AnsiToUtf8);
+    return;
+  }
+  SetTimer(window, kFileReadTimer, kFileReadLimitMs, nullptr);
 }
 
 void Arrivals::AcceptDrops(HWND window) {
@@ -305,8 +317,13 @@ void Arrivals::AcceptDrops(HWND window) {
 
 bool Arrivals::Accepting(HWND window) const { return IsWindowEnabled(window) && !presenter_.Busy(); }
 
-bool Arrivals::Drop(const DropContent& content) {
-  if (content.files) return presenter_.OpenFiles(*content.files, AnsiToUtf8);
+bool Arrivals::Drop(HWND window, const DropContent& content) {
+  if (content.files) {
+    const std::optional<unsigned> number =
+        presenter_.OpenFile(content.files->count, win::Narrow(content.files->path), false);
+    StartFileRead(window, number, content.files->path);
+    return number.has_value();
+  }
   if (content.text) return presenter_.OpenText({*content.text});
   return false;
 }
@@ -335,13 +352,31 @@ std::optional<LRESULT> Arrivals::Handle(HWND window, UINT message, WPARAM wParam
     }
     case WM_DROPFILES: {
       const auto drop = reinterpret_cast<HDROP>(wParam);
-      if (Accepting(window)) Drop({FilesOf(drop), std::nullopt});
+      if (Accepting(window)) Drop(window, {FilesOf(drop), std::nullopt});
       DragFinish(drop);
       return 0;
     }
+    case WM_APP_FILE_READ: {
+      const auto number = static_cast<unsigned>(wParam);
+      if (const auto content = fileRead_.Take(number)) {
+        KillTimer(window, kFileReadTimer);
+        presenter_.FileArrived(number, *content, AnsiToUtf8);
+      }
+      return 0;
+    }
+    case WM_TIMER:
+      if (wParam != kFileReadTimer) break;
+      // A slow share or a read that does not return: given up.
+      KillTimer(window, kFileReadTimer);
+      fileRead_.Abandon();
+      presenter_.FileReadTimedOut(fileReadNumber_);
+      return 0;
     case WM_DESTROY:
       if (registered_) RevokeDragDrop(registered_);
       registered_ = nullptr;
+      // Nothing of a read under way reaches the window from now on.
+      fileRead_.Abandon();
+      KillTimer(window, kFileReadTimer);
       break;
   }
   return std::nullopt;

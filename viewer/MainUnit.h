@@ -47,7 +47,7 @@ class TfMain final : public tarni::win::Window, public tarni::viewer::ViewerView
   bool Create(int showCommand);
   // Once the window is shown: the fields show what the start was given, and
   // drops are taken (COM's apartment entered).
-  void OpenAtStart(const StartRequest& request) { arrivals_.OpenAtStart(request); }
+  void OpenAtStart(const StartRequest& request) { arrivals_.OpenAtStart(hwnd_, request); }
   void AcceptDrops() { arrivals_.AcceptDrops(hwnd_); }
   // Once the window is shown and COM's apartment entered: the controls'
   // accessible names.

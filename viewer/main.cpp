@@ -1,6 +1,7 @@
-// Program entry of the coordinate viewer: create the main window, then enter
-// COM's single-threaded apartment and have the installed bases read off this
-// thread, run the message loop.
+// Program entry of the coordinate viewer: DLLs from the system folder only,
+// a second start's hand-over, then create the main window, enter COM's
+// single-threaded apartment and have the installed bases (and a file given
+// at the start) read off this thread, run the message loop.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -12,6 +13,7 @@
 #include "MainUnit.h"
 #include "StartMarks.h"
 #include "tarni/win/handles.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace {
@@ -23,10 +25,17 @@ constexpr DWORD kLoadStopMs = 200;
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  // Started by "Open with" and geo: links, the current folder may be any
+  // folder of files: DLLs come from the system folder only (COM's servers
+  // are loaded by their registered full paths).
+  tarni::win::RestrictDllSearchToSystem();
   tarni::viewer::StartMark("entry");
-  // A position given to a second start goes to the window already open.
-  const tarni::viewer::StartRequest request = tarni::viewer::ReadStartRequest(GetCommandLineW());
-  if (request.positionText && tarni::viewer::HandOverToRunningViewer(*request.positionText)) return 0;
+  // A position given to a second start goes to the window already open; a
+  // file is read for it only when a window of ours is there to take it.
+  tarni::viewer::StartRequest request = tarni::viewer::ReadStartRequest(GetCommandLineW());
+  if (request.given &&
+      tarni::viewer::HandOverToRunningViewer([&] { return tarni::viewer::PositionToHandOver(request); }))
+    return 0;
   // Entered once the window is up: nothing the window needs in order to
   // appear uses COM, and COM's libraries are loaded on first use (delay-load
   // imports), so they are loaded then and not before the window.

@@ -123,6 +123,68 @@ TEST(CommandLineTest, OneFullPathIsAFileToOpen) {
   EXPECT_EQ(ReadStartInput("Lokamir.exe C:\\a.gpx 55.03,82.92").kind, StartInput::Kind::Text);
 }
 
+// --- which files are read
+
+TEST(DiskFilePathTest, OnlyDiskAndSharePathsAreReadNeverDevicesPipesOrTheDeviceNamespace) {
+  struct Row {
+    const char* path;
+    bool read;
+  } rows[] = {
+      {"C:\\Users\\Оля\\Загрузки\\трек 17.05.gpx", true},
+      {"c:/users/ola/car.kml", true},
+      {"D:\\", false},  // a drive's root is no file
+      {"\\\\server\\share\\car.kml", true},
+      {"//server/share/tracks/car.kml", true},
+      {"\\\\?\\C:\\Users\\Оля\\car.gpx", true},
+      {"\\\\?\\UNC\\server\\share\\car.gpx", true},
+      {"C:\\Logs\\console.log", true},  // a device's name inside a longer name is a name
+      {"C:\\Logs\\COM10.txt", true},
+      {"C:\\Logs\\CONTACTS.TXT", true},
+      // The device namespace, pipes and devices.
+      {"\\\\.\\pipe\\tarni", false},
+      {"//./pipe/tarni", false},
+      {"\\\\.\\PIPE\\Tarni", false},
+      {"\\\\.\\COM1", false},
+      {"\\\\.\\C:", false},
+      {"\\\\.\\C:\\Users\\car.kml", false},
+      {"\\\\.\\PhysicalDrive0", false},
+      {"\\\\?\\GLOBALROOT\\Device\\NamedPipe\\tarni", false},
+      {"\\\\?\\globalroot\\Device\\HarddiskVolume1\\car.kml", false},
+      {"//?/GLOBALROOT/Device/Null", false},
+      {"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\car.kml", false},
+      {"\\??\\C:\\car.kml", false},
+      {"\\\\server\\pipe\\tarni", false},
+      {"\\\\?\\UNC\\server\\PIPE\\tarni", false},
+      {"\\\\server\\mailslot\\tarni", false},
+      {"\\\\server\\IPC$\\tarni", false},
+      {"\\\\server", false},
+      {"\\\\server\\share", false},
+      // Names that are devices in every folder, in any case, with an
+      // extension, with trailing blanks.
+      {"CON", false},
+      {"NUL", false},
+      {"COM1", false},
+      {"LPT1", false},
+      {"C:\\Users\\Оля\\nul", false},
+      {"C:\\Users\\Оля\\Con.gpx", false},
+      {"C:\\Users\\Оля\\com1.kml", false},
+      {"C:/Users/Оля/lpt9", false},
+      {"C:\\Users\\Оля\\AUX .txt", false},
+      {"C:\\Users\\Оля\\CONOUT$", false},
+      {"C:\\Users\\Оля\\COM\xC2\xB9", false},
+      {"\\\\server\\share\\PRN", false},
+      {"\\\\?\\C:\\NUL", false},
+      {"C:\\NUL\\car.kml", false},
+      // Relative paths and names with control characters.
+      {"car.kml", false},
+      {"C:car.kml", false},
+      {"\\Users\\car.kml", false},
+      {"C:\\car\x01.kml", false},
+      {"", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(IsDiskFilePath(row.path), row.read) << row.path;
+}
+
 // --- hand-over
 
 TEST(HandOverTest, OnlyAPositionGoesOnlyToAWindowThatIsOurs) {
@@ -395,8 +457,128 @@ TEST(OpenTextTest, WhileBusyNothingIsTakenSoAHandOverOpensAWindowOfItsOwn) {
   const int statusWrites = f.view.statusWrites;
   EXPECT_FALSE(f.presenter.OpenText({"55.025138, 82.919444"}));
   EXPECT_FALSE(f.presenter.OpenFiles({2, std::nullopt}, Cp1251ToUtf8));
+  EXPECT_EQ(f.presenter.OpenFile(1, "C:\\car.gpx", true), std::nullopt);
   EXPECT_EQ(f.view.entry, CarEntry());
   EXPECT_EQ(f.view.statusWrites, statusWrites);
+}
+
+TEST(OpenFileTest, APathThatNamesNoDiskFileOrSeveralFilesAreNeverReadAndSaySo) {
+  struct Row {
+    const char* name;
+    std::size_t count;
+    const char* path;
+    const char* note;
+  } rows[] = {
+      {"a pipe", 1, "\\\\.\\pipe\\tarni", kUnreadableFileNote},
+      {"a device", 1, "C:\\Users\\Оля\\COM1.gpx", kUnreadableFileNote},
+      {"the device tree", 1, "\\\\?\\GLOBALROOT\\Device\\Null", kUnreadableFileNote},
+      {"two files", 2, "C:\\a.gpx", kSeveralFilesNote},
+  };
+  for (const bool atStart : {true, false})
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (atStart ? " at the start" : " dropped"));
+      ViewerFixture f;
+      EXPECT_EQ(f.presenter.OpenFile(row.count, row.path, atStart), std::nullopt);
+      EXPECT_FALSE(f.presenter.ReadingFile());
+      EXPECT_EQ(f.view.entry, EntryTexts::Initial());
+      EXPECT_EQ(f.view.statusCaption, row.note);
+      EXPECT_EQ(f.view.statusColour, StatusColour::Neutral);
+      EXPECT_TRUE(f.view.messages.empty());
+    }
+}
+
+TEST(OpenFileTest, ADiskFileIsReadOffTheWindowAndItsContentFillsTheFieldsOrSaysWhyNot) {
+  struct Row {
+    const char* name;
+    bool atStart;
+    FileContent content;
+    bool filled;
+    const char* note;
+  } rows[] = {
+      {"a track", false, {true, "<trkpt lat=\"55.030214\" lon=\"82.920430\"/>"}, true, ""},
+      {"a track at the start", true, {true, "<trkpt lat=\"55.030214\" lon=\"82.920430\"/>"}, true, ""},
+      {"not opened or refused as opened", false, {true, std::nullopt}, false, kUnreadableFileNote},
+      {"a picture", false, {true, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR55.03,82.92", 29)}, false, kNoPositionNote},
+      // A dropped folder cannot be read; a start's path that names nothing
+      // is the text it is.
+      {"a dropped folder", false, {false, std::nullopt}, false, kUnreadableFileNote},
+      {"a start's path to nothing", true, {false, std::nullopt}, false, kNoPositionNote},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ViewerFixture f;
+    f.shell.installed = {"Новосибирск"};
+    const auto read = f.presenter.OpenFile(1, "\\\\server\\share\\car.gpx", row.atStart);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(f.presenter.ReadingFile());
+    // Nothing changes before the content comes.
+    EXPECT_EQ(f.view.entry, EntryTexts::Initial());
+    EXPECT_EQ(f.view.statusWrites, 0);
+    EXPECT_EQ(f.presenter.FileArrived(*read, row.content, Cp1251ToUtf8), row.filled);
+    EXPECT_FALSE(f.presenter.ReadingFile());
+    EXPECT_EQ(f.view.entry, row.filled ? CarEntry() : EntryTexts::Initial());
+    EXPECT_EQ(f.view.statusCaption, row.filled ? kInstalledText : row.note);
+    EXPECT_TRUE(f.view.messages.empty());
+    if (row.filled) {
+      // The file's one undo step, as after a paste.
+      EXPECT_TRUE(f.presenter.Undo(Field::LatitudeDegree));
+      EXPECT_EQ(f.view.entry, EntryTexts::Initial());
+    }
+  }
+}
+
+TEST(OpenFileTest, AReadThatTakesTooLongSaysSoAndWhatItBringsLaterChangesNothing) {
+  ViewerFixture f;
+  f.shell.installed = {"Новосибирск"};
+  const auto read = f.presenter.OpenFile(1, "\\\\slow\\share\\car.gpx", false);
+  ASSERT_TRUE(read);
+  f.presenter.FileReadTimedOut(*read);
+  EXPECT_FALSE(f.presenter.ReadingFile());
+  EXPECT_EQ(f.view.statusCaption, kUnreadableFileNote);
+  EXPECT_EQ(f.view.statusColour, StatusColour::Neutral);
+  EXPECT_FALSE(f.presenter.FileArrived(*read, {true, "55.030214, 82.920430"}, Cp1251ToUtf8));
+  EXPECT_EQ(f.view.entry, EntryTexts::Initial());
+  EXPECT_EQ(f.view.statusCaption, kUnreadableFileNote);
+  EXPECT_TRUE(f.view.messages.empty());
+}
+
+TEST(OpenFileTest, WhatArrivesDuringAReadReplacesIt) {
+  const std::optional<EntryTexts> kazanFound = FindPosition("55.790000, 49.120000");
+  ASSERT_TRUE(kazanFound);
+  const EntryTexts kazan = *kazanFound;
+  // Each arrival while a read of the car's file is awaited.
+  const struct {
+    const char* name;
+    void (*arrive)(ViewerFixture&);
+    std::optional<EntryTexts> shown;  // nothing: the fields as before
+  } rows[] = {
+      {"a text", [](ViewerFixture& f) { f.presenter.OpenText({"55.790000, 49.120000"}); }, kazan},
+      {"chatter", [](ViewerFixture& f) { f.presenter.OpenText({"Привет"}); }, std::nullopt},
+      {"a paste", [](ViewerFixture& f) { f.presenter.PasteText(Field::LatitudeDegree, "55.790000, 49.120000"); },
+       kazan},
+      {"a refused file", [](ViewerFixture& f) { f.presenter.OpenFile(1, "\\\\.\\pipe\\x", false); }, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ViewerFixture f;
+    const auto read = f.presenter.OpenFile(1, "C:\\car.gpx", false);
+    ASSERT_TRUE(read);
+    row.arrive(f);
+    EXPECT_FALSE(f.presenter.ReadingFile());
+    EXPECT_FALSE(f.presenter.FileArrived(*read, {true, "55.030214, 82.920430"}, Cp1251ToUtf8));
+    EXPECT_EQ(f.view.entry, row.shown.value_or(EntryTexts::Initial()));
+  }
+  // A second file replaces the first: only its content is taken.
+  ViewerFixture f;
+  const auto first = f.presenter.OpenFile(1, "C:\\car.gpx", false);
+  const auto second = f.presenter.OpenFile(1, "C:\\kazan.gpx", false);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  f.presenter.FileReadTimedOut(*first);
+  EXPECT_TRUE(f.presenter.ReadingFile());
+  EXPECT_FALSE(f.presenter.FileArrived(*first, {true, "55.030214, 82.920430"}, Cp1251ToUtf8));
+  EXPECT_TRUE(f.presenter.FileArrived(*second, {true, "55.790000, 49.120000"}, Cp1251ToUtf8));
+  EXPECT_EQ(f.view.entry, kazan);
 }
 
 }  // namespace

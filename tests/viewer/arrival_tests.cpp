@@ -15,6 +15,7 @@ constexpr int kEntryFields[] = {eLatitudeDegree,  eLatitudeMinute,  eLatitudeSec
                                 eLatVect,         eLongVect};
 constexpr wchar_t kNoPositionNote[] = L"Координаты не найдены";
 constexpr wchar_t kSeveralFilesNote[] = L"Перетащите один файл";
+constexpr wchar_t kUnreadableNote[] = L"Файл не читается";
 
 // 55.030214, 82.920430 (Новосибирск) and 55.790000, 49.120000 (Казань).
 const std::vector<std::wstring> kCar = {L"55", L"01", L"48", L"77", L"082", L"55", L"13", L"55", L"С", L"В"};
@@ -47,6 +48,16 @@ class ArrivalTest : public ViewerTest {
     for (const std::wstring& text : Shown()) shown += " \"" + Narrow(text) + "\"";
     return ::testing::AssertionFailure() << "the fields show" << shown;
   }
+  // A pipe of this test's that nobody ever writes into: a reader of it
+  // would wait for ever. Its name.
+  std::wstring SilentPipe() {
+    const std::wstring name = L"\\\\.\\pipe\\tarni-viewer-" + std::to_wstring(GetCurrentProcessId());
+    pipe_.reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                                 4096, 4096, 0, nullptr));
+    EXPECT_TRUE(pipe_) << "cannot create " << Narrow(name);
+    return name;
+  }
+  tarni::win::UniqueHandle pipe_;
   // A file of the test with these bytes.
   std::wstring WriteFile(const std::wstring& name, const std::string& bytes) {
     const std::wstring path = Folder(L"files") + name;
@@ -111,6 +122,27 @@ TEST_F(ArrivalTest, AStartWithChatterChangesNothingAndSaysSoInTheStatusLine) {
     EXPECT_TRUE(WaitStatus(kNoPositionNote, std::nullopt));
     EXPECT_EQ(Shown(), kInitial);
     EXPECT_EQ(Narrow(TextOf(eCityName)), Narrow(kNoCity));
+    ExpectNoMessage();
+    viewer_.Kill();
+  }
+}
+
+TEST_F(ArrivalTest, APipeOrADeviceGivenAtTheStartIsNotReadTheWindowShowsAndSaysSo) {
+  UseShell({.bases = {kNovosibirsk}});
+  const std::wstring paths[] = {
+      SilentPipe(),
+      L"\\\\.\\NUL",
+      L"\\\\?\\GLOBALROOT\\Device\\Null",
+      Folder(L"files") + L"COM1.gpx",
+  };
+  for (const std::wstring& path : paths) {
+    SCOPED_TRACE(Narrow(path));
+    UseArguments(L"\"" + path + L"\"");
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    window_ = ui::WaitForWindow(viewer_.id(), kWindowClass, kTitle, 5000);
+    ASSERT_NE(window_, nullptr) << "no window within 5 s";
+    EXPECT_TRUE(WaitStatus(kUnreadableNote, std::nullopt));
+    EXPECT_EQ(Shown(), kInitial);
     ExpectNoMessage();
     viewer_.Kill();
   }
@@ -279,6 +311,92 @@ TEST_F(DropTest, SeveralFilesOrAFileWithoutAPositionChangeNothingAndSaySoInTheSt
     EXPECT_EQ(Narrow(TextOf(eCityName)), Narrow(kKazan));
   }
   ExpectNoMessage();
+}
+
+TEST_F(DropTest, APipeOrADeviceDroppedIsNotReadAndTheWindowSaysSo) {
+  UseShell({.bases = {kNovosibirsk}});
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (const std::wstring& path : {SilentPipe(), std::wstring(L"\\\\.\\NUL")}) {
+    SCOPED_TRACE(Narrow(path));
+    // Another status first, so that the note is this drop's.
+    ASSERT_NO_FATAL_FAILURE(EnterPosition(kKazanPoint, kKazan));
+    const std::vector<std::wstring> before = Shown();
+    DataObject data;
+    data.Add(CF_HDROP, FileList({path}));
+    EXPECT_EQ(Drag(data, Item(eCityName)), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_TRUE(WaitStatus(kUnreadableNote, std::nullopt));
+    EXPECT_EQ(Shown(), before);
+  }
+  ExpectNoMessage();
+}
+
+// --- a share that stops answering
+
+// The host path of a Windows path, as the stalled-read library compares it.
+std::string UnixPath(const std::wstring& path) {
+  using Fn = char*(__cdecl*)(const wchar_t*);
+  auto convert = reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!convert) return {};
+  char* unix = convert(path.c_str());
+  if (!unix) return {};
+  std::string result(unix);
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+// Every read of one file waits for ever (faults/stalled_read.c, preloaded by
+// the CTest entry viewer_stalled_read), as a read from a server that stopped
+// answering does.
+class StalledReadTest : public DropTest {
+ protected:
+  void SetUp() override {
+    wchar_t control[MAX_PATH] = L"";
+    if (!GetEnvironmentVariableW(L"TARNI_STALL", control, MAX_PATH) || control[0] != L'/')
+      GTEST_SKIP() << "run through the CTest entry viewer_stalled_read, which preloads the stalled-read library";
+    control_ = L"Z:" + std::wstring(control);
+    for (auto& c : control_)
+      if (c == L'/') c = L'\\';
+    DeleteFileW(control_.c_str());
+    DropTest::SetUp();
+  }
+  void TearDown() override {
+    DropTest::TearDown();
+    if (!control_.empty()) DeleteFileW(control_.c_str());
+  }
+  // A file with a position whose reads, in programs started from now on,
+  // never return.
+  std::wstring StalledFile() {
+    const std::wstring path = WriteFile(L"stalled.gpx", "<trkpt lat=\"55.030214\" lon=\"82.920430\"/>");
+    Prefill(control_, UnixPath(path) + "\n");
+    return path;
+  }
+  std::wstring control_;
+};
+
+TEST_F(StalledReadTest, AReadThatNeverReturnsLeavesTheWindowAnsweringSaysSoAndTheWindowStillCloses) {
+  UseShell({.bases = {kNovosibirsk, kKazan}});
+  const std::wstring stalled = StalledFile();
+  UseArguments(L"\"" + stalled + L"\"");
+  ASSERT_NO_FATAL_FAILURE(Launch());
+  // The window first, the file after it.
+  window_ = ui::WaitForWindow(viewer_.id(), kWindowClass, kTitle, 5000);
+  ASSERT_NE(window_, nullptr) << "no window within 5 s";
+  EXPECT_TRUE(WaitStatus(kUnreadableNote, std::nullopt));
+  EXPECT_EQ(Shown(), kInitial);
+  // The window answers with the read still stuck: a position typed, and the
+  // same file dropped, which again gives up.
+  ASSERT_NO_FATAL_FAILURE(EnterPosition(kKazanPoint, kKazan));
+  const std::vector<std::wstring> typed = Shown();
+  DataObject data;
+  data.Add(CF_HDROP, FileList({stalled}));
+  EXPECT_EQ(Drag(data, Item(eLatitudeDegree)), static_cast<DWORD>(DROPEFFECT_COPY));
+  EXPECT_TRUE(WaitStatus(kUnreadableNote, std::nullopt));
+  EXPECT_EQ(Shown(), typed);
+  ExpectNoMessage();
+  // Closed while two reads are still stuck, the program ends.
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(viewer_.WaitForExit(10000), std::optional<DWORD>(0)) << "the viewer did not end";
 }
 
 }  // namespace

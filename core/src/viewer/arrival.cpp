@@ -2,6 +2,8 @@
 // second start, the text of a dropped or opened file.
 #include "tarni/viewer/arrival.h"
 
+#include <algorithm>
+
 namespace tarni::viewer {
 
 namespace {
@@ -249,7 +251,87 @@ constexpr char16_t kCp1251High[128] = {
     0x044F,
 };
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+bool StartsNoCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && SameNoCase(text.substr(0, start.size()), start);
+}
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "C:\" at the start.
+bool IsDriveRoot(std::string_view path) {
+  return path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && path[2] == '\\';
+}
+
+// A name Windows opens as a device in whatever folder it stands: the part
+// before its first dot (or a colon), trailing blanks dropped.
+bool IsDeviceName(std::string_view name) {
+  std::string_view base = name.substr(0, name.find_first_of(".:"));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (SameNoCase(base, device)) return true;
+  if (base.size() < 4 || !(StartsNoCase(base, "COM") || StartsNoCase(base, "LPT"))) return false;
+  const std::string_view number = base.substr(3);
+  if (number.size() == 1) return number[0] >= '0' && number[0] <= '9';
+  // Superscript one, two and three in UTF-8.
+  return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+// Server and share at the start of `path` ("server\share\…"): what follows
+// them, or nothing when there are not both or the share is one of the
+// server's pipes or mailslots.
+std::optional<std::string_view> AfterShare(std::string_view path) {
+  const std::size_t serverEnd = path.find('\\');
+  if (serverEnd == 0 || serverEnd == std::string_view::npos) return std::nullopt;
+  const std::string_view server = path.substr(0, serverEnd);
+  if (server == "." || server == "?") return std::nullopt;
+  const std::string_view rest = path.substr(serverEnd + 1);
+  const std::size_t shareEnd = rest.find('\\');
+  if (shareEnd == 0 || shareEnd == std::string_view::npos) return std::nullopt;
+  const std::string_view share = rest.substr(0, shareEnd);
+  for (const char* named : {"PIPE", "MAILSLOT", "IPC$"})
+    if (SameNoCase(share, named)) return std::nullopt;
+  return rest.substr(shareEnd + 1);
+}
+
 }  // namespace
+
+bool IsDiskFilePath(std::string_view given) {
+  std::string path(given);
+  for (char& c : path) {
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+    if (c == '/') c = '\\';
+  }
+  const std::string_view whole = path;
+  // The folders and the name below the drive or the share.
+  std::optional<std::string_view> below;
+  if (IsDriveRoot(whole)) {
+    below = whole.substr(3);
+  } else if (StartsNoCase(whole, "\\\\?\\")) {
+    const std::string_view longForm = whole.substr(4);
+    if (IsDriveRoot(longForm))
+      below = longForm.substr(3);
+    else if (StartsNoCase(longForm, "UNC\\"))
+      below = AfterShare(longForm.substr(4));
+  } else if (StartsNoCase(whole, "\\\\")) {
+    below = AfterShare(whole.substr(2));
+  }
+  if (!below || below->empty()) return false;
+  for (std::size_t start = 0; start <= below->size();) {
+    const std::size_t end = std::min(below->find('\\', start), below->size());
+    if (IsDeviceName(below->substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
   std::vector<std::string> arguments;

@@ -160,6 +160,8 @@ void ViewerPresenter::SelectText(EntryField where) {
 }
 
 void ViewerPresenter::FillPosition(const EntryTexts& position) {
+  // What the user did last wins over a file still being read.
+  awaitedRead_.reset();
   pasteStep_ = PasteStep{ReadEntry(), position};
   WriteEntry(position);
   ShowCity();

@@ -15,6 +15,7 @@ void ViewerPresenter::ShowNote(const char* note) {
 
 bool ViewerPresenter::OpenText(const std::vector<std::string>& texts) {
   if (Busy()) return false;
+  awaitedRead_.reset();
   const auto position = FindPositionIn(texts);
   if (!position) {
     ShowNote(kNoPositionNote);
@@ -40,6 +41,36 @@ bool ViewerPresenter::OpenFiles(const DroppedFiles& files, AnsiDecoder ansi) {
     return false;
   }
   return OpenText({text.text});
+}
+
+std::optional<unsigned> ViewerPresenter::OpenFile(std::size_t count, const std::string& path, bool atStart) {
+  if (Busy()) return std::nullopt;
+  awaitedRead_.reset();
+  if (count != 1) {
+    ShowNote(kSeveralFilesNote);
+    return std::nullopt;
+  }
+  if (!IsDiskFilePath(path)) {
+    ShowNote(kUnreadableFileNote);
+    return std::nullopt;
+  }
+  awaitedRead_ = FileRead{++lastRead_, path, atStart};
+  return lastRead_;
+}
+
+bool ViewerPresenter::FileArrived(unsigned read, const FileContent& content, AnsiDecoder ansi) {
+  if (!awaitedRead_ || awaitedRead_->number != read) return false;
+  const FileRead awaited = std::move(*awaitedRead_);
+  awaitedRead_.reset();
+  // A start's path that names nothing on the disk was meant as a text.
+  if (!content.exists && awaited.atStart) return OpenText({awaited.path});
+  return OpenFiles({1, content.exists ? content.bytes : std::nullopt}, ansi);
+}
+
+void ViewerPresenter::FileReadTimedOut(unsigned read) {
+  if (!awaitedRead_ || awaitedRead_->number != read) return;
+  awaitedRead_.reset();
+  ShowNote(kUnreadableFileNote);
 }
 
 }  // namespace tarni::viewer

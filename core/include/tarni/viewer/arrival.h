@@ -122,6 +122,35 @@ struct DroppedFiles {
   std::optional<std::string> bytes{};
 };
 
+// --- which files are read
+
+// Whether a path names a file on a disk or a share by its form alone: a
+// drive path ("C:\…"), a share ("\\server\share\…"), or either in the long
+// form ("\\?\C:\…", "\\?\UNC\server\share\…"); forward slashes count as
+// backslashes, case does not count. Everything else is refused: the device
+// namespace ("\\.\…": pipes, ports, volumes, drives as devices), every other
+// long form ("\\?\GLOBALROOT\…", volume names), NT paths ("\??\…"), a
+// server's pipes and mailslots ("\\server\pipe\…", IPC$), relative paths,
+// control characters, and a name that Windows takes for a device in any
+// folder (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9 and their
+// superscript forms, with any extension). What the form lets through is
+// still checked as opened: only a disk file is read.
+bool IsDiskFilePath(std::string_view path);
+
+// How long a given file may take to be opened and its start read (a slow
+// share, a read that never returns) before the viewer gives up on it and
+// says that it cannot be read.
+inline constexpr unsigned kFileReadLimitMs = 3000;
+
+// What reading a given file came to.
+struct FileContent {
+  // False when there is no such file, or the path names a folder.
+  bool exists = true;
+  // Its first kFileReadBytes; nothing when it could not be read (refused by
+  // its path or its kind, not opened, a failed read).
+  std::optional<std::string> bytes{};
+};
+
 // The status line's notes (the neutral colour): nothing was changed, and why.
 inline constexpr const char* kNoPositionNote = "Координаты не найдены";
 inline constexpr const char* kSeveralFilesNote = "Перетащите один файл";

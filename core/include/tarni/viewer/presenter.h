@@ -186,6 +186,25 @@ class ViewerPresenter {
   // cannot be read or that is no text change nothing and say so in the
   // status line.
   bool OpenFiles(const DroppedFiles& files, AnsiDecoder ansi);
+  // A file given at the start (`atStart`) or dropped (with `count - 1`
+  // others), before it is read: several files, or a path that names no disk
+  // file by its form (IsDiskFilePath), change nothing, say so in the status
+  // line and read nothing. Otherwise the file is read off the window's
+  // thread, and this is the number of that read: its content goes to
+  // FileArrived, or, when it takes longer than kFileReadLimitMs, the window
+  // calls FileReadTimedOut. Nothing while Busy. Whatever arrives next (a
+  // text, another file, a paste) replaces a read still awaited.
+  std::optional<unsigned> OpenFile(std::size_t count, const std::string& path, bool atStart);
+  // The content of a read: read as OpenFiles reads one file, except that a
+  // start's path that names no file is the text it is. A read no longer
+  // awaited (its time ran out, or something arrived since) changes nothing:
+  // false.
+  bool FileArrived(unsigned read, const FileContent& content, AnsiDecoder ansi);
+  // The read took too long: the status line says that the file cannot be
+  // read, and its content is not awaited any more.
+  void FileReadTimedOut(unsigned read);
+  // A file is being read.
+  bool ReadingFile() const { return awaitedRead_.has_value(); }
 
   // The three show buttons: the position in the map shell, in Google Earth,
   // in Google Maps. While the installed bases are not yet known, "Show in
@@ -279,6 +298,14 @@ class ViewerPresenter {
   std::optional<std::string> pendingStatusCity_;
   // "Show in 2GIS" waiting for the installed bases.
   std::optional<ShowRequest> waitingShow_;
+  // The read of a given file that is awaited, and the number of the last.
+  struct FileRead {
+    unsigned number;
+    std::string path;
+    bool atStart;
+  };
+  std::optional<FileRead> awaitedRead_;
+  unsigned lastRead_ = 0;
 };
 
 }  // namespace tarni::viewer
