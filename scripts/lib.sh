@@ -7,23 +7,57 @@
 # signs its programs and openssl makes the signing test's throw-away
 # certificate; clang-format (with git-clang-format) checks the formatting of
 # changed product code; python3 reads the programs' imports for the medium's
-# check; the rest builds and tests.
+# check; dpkg-dev unpacks Debian's source packages (tarni_fetch_sources); the
+# rest builds and tests.
 TARNI_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools
                 wine wine64 xvfb wixl googletest imagemagick x11-utils libgeographiclib-dev libssl-dev
-                xorriso osslsigncode openssl clang-format python3)
+                xorriso osslsigncode openssl clang-format python3 dpkg-dev)
 
 tarni_install_prerequisites() {
   local missing=()
   for p in "${TARNI_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
-  local sudo=""
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq || return 1
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" \
+      >/tmp/tarni-apt.log 2>&1 || { tail -20 /tmp/tarni-apt.log; return 1; }
+  fi
+  tarni_fetch_sources "$ROOT"
+}
+
+# Sources of libraries Debian builds for Linux only, cross-built for Windows
+# by the build: GeographicLib (cmake/geographiclib.cmake) from Debian's
+# source package, into build/deps/geographiclib. Adds source entries for the
+# machine's own Debian archive when it has none.
+tarni_fetch_sources() {
+  local root="$1" deps="$1/build/deps" sudo=""
+  [ -f "$deps/geographiclib/src/Geodesic.cpp" ] && return 0
+  echo "Fetching Debian's source of GeographicLib"
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq || return 1
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" \
-    >/tmp/tarni-apt.log 2>&1 || { tail -20 /tmp/tarni-apt.log; return 1; }
+  if ! apt-get source --print-uris -qq geographiclib >/dev/null 2>&1; then
+    local list=/etc/apt/sources.list.d/tarni-deb-src.sources
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$list" >/dev/null
+    else
+      list=/etc/apt/sources.list.d/tarni-deb-src.list
+      grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | $sudo tee "$list" >/dev/null
+    fi
+    $sudo apt-get update -qq || return 1
+  fi
+  local work
+  mkdir -p "$root/build" && work="$(mktemp -d "$root/build/deps-XXXXXX")" || return 1
+  if ! (cd "$work" && apt-get source -qq geographiclib >"$work/log" 2>&1); then
+    tail -20 "$work/log"; rm -rf "$work"; return 1
+  fi
+  mkdir -p "$deps" && rm -rf "$deps/geographiclib" &&
+    mv "$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'geographiclib-*' | head -1)" "$deps/geographiclib"
+  local rc=$?
+  rm -rf "$work"
+  return $rc
 }
 
 TARNI_XVFB_PID=""
