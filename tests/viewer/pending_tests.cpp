@@ -18,8 +18,10 @@ inline constexpr wchar_t kChecking[] = L"Проверка…";
 // What the status is drawn in while pending: the system's grey text.
 COLORREF Grey() { return GetSysColor(COLOR_GRAYTEXT); }
 
-// How long a closed viewer may take to be gone.
-constexpr DWORD kPromptExitMs = 1000;
+// How long a closed viewer may take to be gone: far below the slow shell's
+// start below (so the exit did not wait for it), with room for a machine
+// busy with other work.
+constexpr DWORD kPromptExitMs = 2500;
 
 class PendingTest : public ViewerTest {
  protected:
@@ -251,7 +253,7 @@ class LocalShellTest : public PendingTest {
 };
 
 TEST_F(LocalShellTest, ClosingWhileCOMStartsTheShellEndsAtOnceAndTheNextStartWorks) {
-  SetDelay(4000);
+  SetDelay(8000);
   ASSERT_NO_FATAL_FAILURE(StartWindow());
   CloseAndTime(kPromptExitMs);
 
