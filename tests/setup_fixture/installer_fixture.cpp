@@ -460,4 +460,39 @@ bool MessageNamesLog(const std::wstring& text, const std::vector<std::wstring>& 
   return false;
 }
 
+// --- Links ------------------------------------------------------------------
+
+namespace {
+
+// The Unix name of a Windows path under Wine; empty elsewhere.
+std::string UnixName(const std::wstring& path) {
+  using UnixNameFn = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixNameFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return {};
+  char* name = unixName(path.c_str());
+  if (!name) return {};
+  std::string text(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
+}  // namespace
+
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link) {
+  const std::string from = UnixName(target), to = UnixName(link);
+  if (from.empty() || to.empty() || !FileExists(L"Z:\\bin\\ln")) return false;
+  std::wstring command = L"ln -s \"" + tarni::win::Widen(from) + L"\" \"" + tarni::win::Widen(to) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started))
+    return false;
+  const tarni::win::UniqueHandle process(started.hProcess), thread(started.hThread);
+  // Wine may report a Unix program ended before it has run.
+  return WaitUntil([&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                   std::chrono::seconds(10));
+}
+
 }  // namespace tarni::test

@@ -65,6 +65,11 @@ void MakeFolders(const std::wstring& path);
 std::vector<std::wstring> ItemsIn(const std::wstring& folder, const std::wstring& pattern);
 std::wstring SystemFolder();
 std::wstring ProgramFilesFolder();
+// Makes `link` a symbolic link to `target` with the system's own ln, which
+// Wine starts as it starts any program (Wine makes no Windows links); false
+// when it cannot. The Unix names go through the Unix code page: Latin paths
+// only.
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link);
 
 // The uninstall entry that the deployment registers (HKLM, 64-bit view).
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarniGPS";
