@@ -255,7 +255,8 @@ TEST_F(DeploymentTest, DesktopOutsideTheProfileOrALinkGetsNoShortcutAndTheMessag
   const std::wstring inProfile = scratch() + L"Real Desktop\\";
   MakeFolders(inProfile);
   const std::wstring linked = scratch() + L"Linked Desktop";
-  if (!MakeUnixLink(inProfile, linked)) GTEST_SKIP() << "no symbolic link could be made here";
+  const UnixLink link(inProfile, linked);
+  if (!link.made()) GTEST_SKIP() << "no symbolic link could be made here";
   const struct {
     std::wstring desktop;
     std::wstring sentence;
@@ -289,8 +290,8 @@ void DeploymentTest::ExpectNothingWrittenThroughALink(bool plugins) {
   const std::wstring folder = plugins ? plugins_ : viewer_;
   tarni::uidriver::RemoveTree(folder);
   ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()));
-  if (!MakeUnixLink(elsewhere, folder.substr(0, folder.size() - 1)))
-    GTEST_SKIP() << "no symbolic link could be made here";
+  const UnixLink link(elsewhere, folder.substr(0, folder.size() - 1));
+  if (!link.made()) GTEST_SKIP() << "no symbolic link could be made here";
   const std::wstring first = folder + (plugins ? L"Markolin.dgxpi" : L"Tarni.bin");
   StartInstaller();
   app_.Click(kSetupGPS);
