@@ -4,13 +4,13 @@
 #include "Deployment.h"
 
 #include <aclapi.h>
+#include <knownfolders.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <sddl.h>
-#include <winternl.h>
-#include <knownfolders.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <winternl.h>
 #include <wrl/client.h>
 
 #include <algorithm>
@@ -104,9 +104,8 @@ NTSTATUS CreateRelative(HANDLE& file, HANDLE folder, const std::wstring& name, A
   IO_STATUS_BLOCK io{};
   file = nullptr;
   // Never a folder, never through a link at the name.
-  return NtCreateFile(&file, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
-                      disposition, FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT,
-                      nullptr, 0);
+  return NtCreateFile(&file, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+                      FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
 }
 
 }  // namespace

@@ -158,8 +158,8 @@ class WinOpenItem : public OpenItem {
     FILE_ATTRIBUTE_TAG_INFO tag{};
     if (GetFileInformationByHandleEx(from, FileAttributeTagInfo, &tag, sizeof tag) &&
         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      filtered.reset(ReOpenFile(from, FILE_READ_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                FILE_FLAG_SEQUENTIAL_SCAN));
+      filtered.reset(ReOpenFile(from, FILE_READ_DATA | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_SEQUENTIAL_SCAN));
       if (!filtered) return GetLastError();
       from = filtered.get();
     }
@@ -167,8 +167,7 @@ class WinOpenItem : public OpenItem {
     std::vector<char> buffer(64 * 1024);
     for (;;) {
       DWORD got = 0;
-      if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-        return GetLastError();
+      if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return GetLastError();
       if (got == 0 || !take(buffer.data(), got)) return 0;
     }
   }

@@ -264,8 +264,7 @@ TEST_F(DeploymentTest, DesktopOutsideTheProfileOrALinkGetsNoShortcutAndTheMessag
   } cases[] = {
       {system.substr(0, system.size() - 1),
        L"Ярлык на рабочем столе не создан: папка рабочего стола находится вне профиля пользователя.", system},
-      {linked, L"Ярлык на рабочем столе не создан: папка рабочего стола является ссылкой на другую папку.",
-       inProfile},
+      {linked, L"Ярлык на рабочем столе не создан: папка рабочего стола является ссылкой на другую папку.", inProfile},
   };
   for (const auto& [desktop, sentence, landsIn] : cases) {
     SCOPED_TRACE(Narrow(desktop));

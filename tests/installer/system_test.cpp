@@ -122,8 +122,7 @@ TEST_F(InstallerSystemTest, HandoffFileIsGrantedThroughTheTemporaryCopysHandleBe
   // through its handle, renamed through that handle into the file's place
   // (the folder's handle and the bare name), and only then closed. Nothing
   // is opened, moved or given permissions by a path.
-  EXPECT_EQ("CreateFileW " + held + " access=0xa3 share=0x3 disposition=3 -> #" + held + " flags=0x2200000",
-            calls[0]);
+  EXPECT_EQ("CreateFileW " + held + " access=0xa3 share=0x3 disposition=3 -> #" + held + " flags=0x2200000", calls[0]);
   EXPECT_EQ(0u, calls[1].rfind("NtCreateFile #" + held + " Tarni.bin access=0x40100000 share=0x0 disposition=1 -> #" +
                                    held + "\\Tarni.bin ",
                                0))
@@ -191,8 +190,7 @@ TEST_F(InstallerSystemTest, ShortcutIsMadeInMemoryAndPutInTheHeldDesktopFolderTh
   // The desktop folder held without following a link; the link's bytes
   // written into a new file made relative to it, renamed over the old
   // shortcut by the folder's handle and the bare name.
-  EXPECT_EQ("CreateFileW " + held + " access=0xa3 share=0x3 disposition=3 -> #" + held + " flags=0x2200000",
-            calls[0]);
+  EXPECT_EQ("CreateFileW " + held + " access=0xa3 share=0x3 disposition=3 -> #" + held + " flags=0x2200000", calls[0]);
   const std::string created = "NtCreateFile #" + held + " ~tarni" + std::to_string(GetCurrentProcessId()) + "-";
   ASSERT_EQ(0u, calls[1].rfind(created, 0)) << calls[1];
   EXPECT_NE(std::string::npos, calls[1].find(" disposition=2 -> #")) << calls[1];

@@ -498,7 +498,8 @@ bool RunUnixProgram(const wchar_t* name, const std::wstring& arguments) {
 bool MakeUnixLink(const std::wstring& target, const std::wstring& link) {
   const std::string from = UnixName(target), to = UnixName(link);
   if (from.empty() || to.empty()) return false;
-  if (!RunUnixProgram(L"ln", L"-s \"" + tarni::win::Widen(from) + L"\" \"" + tarni::win::Widen(to) + L"\"")) return false;
+  if (!RunUnixProgram(L"ln", L"-s \"" + tarni::win::Widen(from) + L"\" \"" + tarni::win::Widen(to) + L"\""))
+    return false;
   // Wine may report a Unix program ended before it has run.
   return WaitUntil([&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; },
                    std::chrono::seconds(10));

@@ -66,8 +66,7 @@ TEST(DllSearch, OnceRestrictedTheDelayLoadHelperLoadsFromTheSystemFolder) {
   EXPECT_EQ(nullptr, __pfnDliNotifyHook2(dliNotePreGetProcAddress, &info));
   const auto module = reinterpret_cast<HMODULE>(__pfnDliNotifyHook2(dliNotePreLoadLibrary, &info));
   ASSERT_TRUE(module);
-  EXPECT_TRUE(SameName(tarni::win::SystemFolder() + L"\\bcrypt.dll", ModuleFile(module)))
-      << Narrow(ModuleFile(module));
+  EXPECT_TRUE(SameName(tarni::win::SystemFolder() + L"\\bcrypt.dll", ModuleFile(module))) << Narrow(ModuleFile(module));
   FreeLibrary(module);
 }
 
