@@ -1,15 +1,20 @@
-// Copy whole or not at all, with time and attributes; the Users grant on the
-// handoff file; desktop shortcut through IShellLinkW.
+// Copy whole or not at all, with time and attributes, into a folder held by
+// its handle; the Users grant on the handoff file; the desktop shortcut's
+// bytes from IShellLinkW, written the same way.
 #include "Deployment.h"
 
 #include <aclapi.h>
+#include <knownfolders.h>
 #include <objbase.h>
 #include <objidl.h>
 #include <sddl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <winternl.h>
 #include <wrl/client.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -39,46 +44,168 @@ bool ToDosPrecision(const FILETIME& utc, FILETIME& out) {
          DosDateTimeToFileTime(date, time, &roundedLocal) && LocalFileTimeToFileTime(&roundedLocal, &out);
 }
 
-// The temporary file beside the destination: removed on every path unless
-// it has become the destination.
+// The path the system gives the open item, without the "\\?\" that it puts
+// in front; empty when it cannot say.
+std::wstring FinalPath(HANDLE item) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(item, path.data(), static_cast<DWORD>(path.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(n + 1);
+  }
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+
+void DropTrailingSeparators(std::wstring& path) {
+  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+}
+
+// Whether `path` is `folder` or inside it, without regard to case, as
+// Windows compares names.
+bool WithinFolder(const std::wstring& path, const std::wstring& folder) {
+  if (folder.empty() || path.size() < folder.size()) return false;
+  if (CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                           static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL)
+    return false;
+  return path.size() == folder.size() || folder.back() == L'\\' || path[folder.size()] == L'\\';
+}
+
+// The folder as the system names it once open: whole, with its short (8.3)
+// parts written out, without a trailing separator.
+std::wstring AsTheSystemNamesIt(const std::wstring& folder) {
+  std::wstring full(folder.size() + MAX_PATH, L'\0');
+  DWORD n = GetFullPathNameW(folder.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  full.resize(n == 0 || n >= full.size() ? 0 : n);
+  if (full.empty()) full = folder;
+  std::wstring longer(full.size() + MAX_PATH, L'\0');
+  n = GetLongPathNameW(full.c_str(), longer.data(), static_cast<DWORD>(longer.size()));
+  if (n != 0 && n < longer.size()) {
+    longer.resize(n);
+    full = longer;
+  }
+  DropTrailingSeparators(full);
+  return full;
+}
+
+NTSTATUS CreateRelative(HANDLE& file, HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                        ULONG disposition) {
+  UNICODE_STRING text;
+  text.Buffer = const_cast<wchar_t*>(name.c_str());
+  text.Length = text.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io{};
+  file = nullptr;
+  // Never a folder, never through a link at the name.
+  return NtCreateFile(&file, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, disposition,
+                      FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+}
+
+}  // namespace
+
+HeldFolder::HeldFolder(std::wstring folder) {
+  DropTrailingSeparators(folder);
+  // No FILE_SHARE_DELETE: nobody renames or removes it while it is held,
+  // and no folder above it can be renamed either.
+  handle_.reset(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_FILE | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle_) {
+    error_ = GetLastError();
+    // The folder itself missing is the destination's path not found.
+    if (error_ == ERROR_FILE_NOT_FOUND) error_ = ERROR_PATH_NOT_FOUND;
+    return;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle_.get(), &info)) {
+    error_ = GetLastError();
+    handle_.reset();
+    return;
+  }
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    // A file of that name: no such folder.
+    error_ = ERROR_PATH_NOT_FOUND;
+    handle_.reset();
+    return;
+  }
+  finalPath_ = FinalPath(handle_.get());
+  // A link itself, or a folder reached through one on the way (its name is
+  // then another than the one asked for): not written into.
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || finalPath_.empty() ||
+      CompareStringOrdinal(finalPath_.c_str(), -1, AsTheSystemNamesIt(folder).c_str(), -1, TRUE) != CSTR_EQUAL) {
+    redirected_ = true;
+    error_ = ERROR_ACCESS_DENIED;
+    handle_.reset();
+  }
+}
+
+namespace {
+
+// The temporary file in the held destination folder, made there by its
+// handle: removed through its own handle on every path unless it has become
+// the destination.
 class TemporaryCopy {
  public:
-  // Creates a new file with a name of its own in the destination's folder.
-  explicit TemporaryCopy(const std::wstring& destination) {
-    const std::size_t slash = destination.find_last_of(L"\\/:");
-    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : destination.substr(0, slash + 1);
+  // Creates a new file with a name of its own in the folder.
+  explicit TemporaryCopy(HANDLE folder) {
     static LONG counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = folder + L"~tarni" + win::Decimal(GetCurrentProcessId()) + L"-" +
-              win::Decimal(InterlockedIncrement(&counter)) + L".tmp";
-      // WRITE_DAC: the Users grant is made through this handle.
-      file_.reset(CreateFileW(path_.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (file_ || GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-    if (!file_) {
-      error_ = GetLastError();
-      path_.clear();
+      const std::wstring name = L"~tarni" + win::Decimal(GetCurrentProcessId()) + L"-" +
+                                win::Decimal(InterlockedIncrement(&counter)) + L".tmp";
+      // WRITE_DAC: the Users grant is made through this handle; DELETE: it
+      // is put in place, or removed, through it.
+      HANDLE file = nullptr;
+      const NTSTATUS status =
+          CreateRelative(file, folder, name, GENERIC_READ | GENERIC_WRITE | WRITE_DAC | DELETE, 0, FILE_CREATE);
+      if (NT_SUCCESS(status)) {
+        file_.reset(file);
+        break;
+      }
+      error_ = RtlNtStatusToDosError(status);
+      if (error_ != ERROR_FILE_EXISTS && error_ != ERROR_ALREADY_EXISTS) break;
     }
   }
   ~TemporaryCopy() {
-    file_.reset();
-    if (!path_.empty()) DeleteFileW(path_.c_str());
+    if (!file_ || kept_) return;
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(file_.get(), FileDispositionInfo, &remove, sizeof remove);
   }
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
 
   HANDLE file() const { return file_.get(); }
   DWORD error() const { return error_; }
-  const std::wstring& path() const { return path_; }
-  void Close() { file_.reset(); }
-  // The file is now the destination: nothing to remove.
-  void Kept() { path_.clear(); }
+
+  // Renames the file, through its handle, to `name` in the folder (a bare
+  // name, relative to the folder's handle), replacing what is there. The
+  // system error code, 0 when done; the file is then the destination.
+  DWORD PutInPlace(HANDLE folder, const std::wstring& name) {
+    std::vector<BYTE> buffer(offsetof(FILE_RENAME_INFORMATION, FileName) + (name.size() + 1) * sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = folder;
+    rename->FileNameLength = static_cast<ULONG>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), rename->FileName);
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status =
+        NtSetInformationFile(file_.get(), &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+    if (!NT_SUCCESS(status)) return RtlNtStatusToDosError(status);
+    kept_ = true;
+    file_.reset();
+    return ERROR_SUCCESS;
+  }
 
  private:
-  std::wstring path_;
   win::UniqueHandle file_;
   DWORD error_ = 0;
+  bool kept_ = false;
 };
 
 static_assert(deployment::kFileGenericRead == FILE_GENERIC_READ && deployment::kFileWriteData == FILE_WRITE_DATA &&
@@ -91,21 +218,34 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
   win::UniqueHandle in(
       CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in) Fail(CannotOpenMessage, source, GetLastError());
+  // Everything in the destination's folder is done through its handle, by
+  // bare names: a link put in its place, or on the way to it, is never
+  // followed.
+  const std::size_t slash = destination.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) Fail(CannotCreateMessage, destination, ERROR_BAD_PATHNAME);
+  const std::wstring name = destination.substr(slash + 1);
+  const HeldFolder folder(destination.substr(0, slash + 1));
+  if (!folder) Fail(CannotCreateMessage, destination, folder.error());
   // A destination that cannot be replaced is reported before anything is
   // written: a read-only one (some file systems would let it be replaced
   // regardless of the attribute), or one held open by a running program.
-  const DWORD existing = GetFileAttributesW(destination.c_str());
-  if (existing != INVALID_FILE_ATTRIBUTES) {
-    if (existing & FILE_ATTRIBUTE_READONLY) Fail(CannotCreateMessage, destination, ERROR_ACCESS_DENIED);
-    win::UniqueHandle probe(CreateFileW(destination.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe) Fail(CannotCreateMessage, destination, GetLastError());
+  {
+    HANDLE existing = nullptr;
+    const NTSTATUS status = CreateRelative(existing, folder.get(), name, GENERIC_WRITE, 0, FILE_OPEN);
+    const win::UniqueHandle probe(existing);
+    if (NT_SUCCESS(status)) {
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (GetFileInformationByHandle(probe.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+        Fail(CannotCreateMessage, destination, ERROR_ACCESS_DENIED);
+    } else if (const DWORD error = RtlNtStatusToDosError(status); error != ERROR_FILE_NOT_FOUND) {
+      Fail(CannotCreateMessage, destination, error);
+    }
   }
 
   // The content goes into a new file beside the destination, which replaces
   // the destination only once it is whole: a read error on the medium or a
   // full disk leaves the earlier copy as it was.
-  TemporaryCopy copy(destination);
+  TemporaryCopy copy(folder.get());
   if (!copy.file()) Fail(CannotCreateMessage, destination, copy.error());
   std::vector<char> buffer(64 * 1024);
   std::optional<win::Sha256> hash;
@@ -142,10 +282,7 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
   }
   in.reset();
   const DWORD grantError = grantUsers ? GrantUsersReadWrite(copy.file()) : ERROR_SUCCESS;
-  copy.Close();
-  if (!MoveFileExW(copy.path().c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    Fail(CannotCreateMessage, destination, GetLastError());
-  copy.Kept();
+  if (const DWORD error = copy.PutInPlace(folder.get(), name)) Fail(CannotCreateMessage, destination, error);
   if (digest) *digest = {size, hash->FinishHex()};
   return grantError;
 }
@@ -212,18 +349,72 @@ std::wstring DesktopFolder(HWND owner) {
   return SHGetPathFromIDListW(list.get(), path) ? std::wstring(path) : std::wstring();
 }
 
-std::wstring SaveDesktopShortcut(HWND owner, const std::wstring& target) {
-  const auto file = deployment::ShortcutPath(win::Narrow(DesktopFolder(owner)));
-  if (!file) return {};  // never into whatever the current folder is
-  win::ComApartment apartment(COINIT_APARTMENTTHREADED);
+namespace {
+
+// The user's profile folder as the system names it once open (following
+// links: where the profile lives is the machine's choice, not the user's);
+// empty when it cannot be had.
+std::wstring ProfileFolder() {
+  win::TaskMemory<wchar_t*> named;
+  if (FAILED(SHGetKnownFolderPath(FOLDERID_Profile, KF_FLAG_DONT_VERIFY, nullptr, named.put())) || !named) return {};
+  const win::UniqueHandle profile(CreateFileW(named.get(), FILE_READ_ATTRIBUTES,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!profile) return {};
+  std::wstring path = FinalPath(profile.get());
+  DropTrailingSeparators(path);
+  return path;
+}
+
+// The shell link object's bytes, as it would save them into a file.
+std::optional<std::string> ShortcutBytes(const std::wstring& target) {
   Microsoft::WRL::ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return {};
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))))
+    return std::nullopt;
   link->SetPath(target.c_str());
   link->SetDescription(win::Widen(deployment::kShortcutDescription).c_str());
-  Microsoft::WRL::ComPtr<IPersistFile> persist;
-  if (FAILED(link.As(&persist))) return {};
-  const std::wstring path = win::Widen(*file);
-  return SUCCEEDED(persist->Save(path.c_str(), TRUE)) ? path : std::wstring();
+  Microsoft::WRL::ComPtr<IPersistStream> persist;
+  Microsoft::WRL::ComPtr<IStream> stream;
+  if (FAILED(link.As(&persist)) || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) ||
+      FAILED(persist->Save(stream.Get(), TRUE)))
+    return std::nullopt;
+  ULARGE_INTEGER size{};
+  if (FAILED(stream->Seek({}, STREAM_SEEK_CUR, &size)) || size.QuadPart == 0 || size.QuadPart > (1u << 20))
+    return std::nullopt;
+  HGLOBAL memory = nullptr;
+  if (FAILED(GetHGlobalFromStream(stream.Get(), &memory))) return std::nullopt;
+  const void* bytes = GlobalLock(memory);
+  if (!bytes) return std::nullopt;
+  std::string content(static_cast<const char*>(bytes), static_cast<std::size_t>(size.QuadPart));
+  GlobalUnlock(memory);
+  return content;
+}
+
+}  // namespace
+
+SavedShortcut SaveDesktopShortcut(HWND owner, const std::wstring& target) {
+  const std::wstring desktop = DesktopFolder(owner);
+  if (!deployment::ShortcutPath(win::Narrow(desktop))) return {};  // never into whatever the current folder is
+  // The desktop is where the user's own settings say, which the user may
+  // point anywhere: written into only when it is inside the user's profile
+  // and no link.
+  const HeldFolder folder(desktop);
+  if (folder.redirected()) return {.refused = ShortcutRefusal::Link};
+  if (!folder) return {};
+  if (!WithinFolder(folder.finalPath(), ProfileFolder())) return {.refused = ShortcutRefusal::OutsideProfile};
+
+  win::ComApartment apartment(COINIT_APARTMENTTHREADED);
+  const std::optional<std::string> bytes = ShortcutBytes(target);
+  if (!bytes) return {};
+  TemporaryCopy copy(folder.get());
+  if (!copy.file()) return {};
+  DWORD written = 0;
+  if (!WriteFile(copy.file(), bytes->data(), static_cast<DWORD>(bytes->size()), &written, nullptr) ||
+      written != bytes->size() || !FlushFileBuffers(copy.file()))
+    return {};
+  const std::wstring name = win::Widen(deployment::kShortcutName);
+  if (copy.PutInPlace(folder.get(), name) != ERROR_SUCCESS) return {};
+  return {.path = win::Widen(*deployment::ShortcutPath(win::Narrow(desktop)))};
 }
 
 }  // namespace tarni::installer

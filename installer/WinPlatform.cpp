@@ -59,10 +59,10 @@ CopyResult WinInstallerPlatform::CopyWithTime(const std::string& source, const s
   return result;
 }
 
-std::optional<std::string> WinInstallerPlatform::SaveDesktopShortcut(const std::string& target) {
-  const std::wstring saved = installer::SaveDesktopShortcut(window_, win::Widen(target));
-  if (saved.empty()) return std::nullopt;
-  return win::Narrow(saved);
+ShortcutResult WinInstallerPlatform::SaveDesktopShortcut(const std::string& target) {
+  const SavedShortcut saved = installer::SaveDesktopShortcut(window_, win::Widen(target));
+  if (saved.path.empty()) return {.refused = saved.refused};
+  return {.path = win::Narrow(saved.path)};
 }
 
 bool WinInstallerPlatform::SchemeRegistered(const std::string& scheme) { return setup::SchemeRegistered(scheme); }

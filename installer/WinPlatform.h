@@ -26,7 +26,7 @@ class WinInstallerPlatform : public InstallerPlatform {
   void CancelCityPass() override;
   void CreateFolder(const std::string& path) override;
   CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite) override;
-  std::optional<std::string> SaveDesktopShortcut(const std::string& target) override;
+  ShortcutResult SaveDesktopShortcut(const std::string& target) override;
   bool SchemeRegistered(const std::string& scheme) override;
   bool WriteRegistryKey(const deployment::RegistryWrite& write) override;
   std::optional<std::vector<std::string>> ReadUninstallRecord() override;

@@ -59,12 +59,16 @@ std::wstring LongForm(const std::wstring& path) {
 }
 
 // Whether the open item is the recorded one and nothing but it: not a link
-// itself, and reached by the recorded path with no link on the way.
+// itself, and reached by the recorded path with no link on the way. Only
+// reparse points that send a name elsewhere (symbolic links, junctions,
+// mount points) are links; the others (a cloud file's placeholder, a
+// deduplicated file) are the file itself, stored differently. The tag is
+// read through the handle; when it cannot be, the item counts as a link.
 bool IsRecordedItem(HANDLE item, std::wstring recorded, bool folder) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(item, &info)) return false;
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
-  if (folder != ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) return false;
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!GetFileInformationByHandleEx(item, FileAttributeTagInfo, &info, sizeof info)) return false;
+  if ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(info.ReparseTag)) return false;
+  if (folder != ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) return false;
   while (recorded.size() > 3 && recorded.back() == L'\\') recorded.pop_back();
   std::wstring final = FinalPath(item);
   while (final.size() > 3 && final.back() == L'\\') final.pop_back();
@@ -81,6 +85,13 @@ bool IsRecordedItem(HANDLE item, std::wstring recorded, bool folder) {
 class WinOpenItem : public OpenItem {
  public:
   explicit WinOpenItem(win::UniqueHandle handle) : handle_(std::move(handle)) {}
+
+  FileState Size() override {
+    FILE_STANDARD_INFO info{};
+    if (!GetFileInformationByHandleEx(handle_.get(), FileStandardInfo, &info, sizeof info))
+      return {.kind = FileState::Kind::Unreadable, .error = ErrorText(GetLastError())};
+    return {.kind = FileState::Kind::Present, .size = static_cast<std::uint64_t>(info.EndOfFile.QuadPart)};
+  }
 
   FileState Content() override {
     std::uint64_t size = 0;
@@ -136,14 +147,27 @@ class WinOpenItem : public OpenItem {
  private:
   // Reads the whole item from its start, handing each piece to `take`
   // (false: stop). The system error code, 0 when done.
+  // A reparse point that is no link (a cloud file's placeholder, a
+  // deduplicated file) gives its content through its file system's filter,
+  // which the opening without following links passes by: it is read through
+  // a second opening of the same file, made from the handle (never by name).
   template <class Take>
   DWORD Read(Take take) {
-    if (!SetFilePointerEx(handle_.get(), {}, nullptr, FILE_BEGIN)) return GetLastError();
+    HANDLE from = handle_.get();
+    win::UniqueHandle filtered;
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (GetFileInformationByHandleEx(from, FileAttributeTagInfo, &tag, sizeof tag) &&
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      filtered.reset(ReOpenFile(from, FILE_READ_DATA | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_FLAG_SEQUENTIAL_SCAN));
+      if (!filtered) return GetLastError();
+      from = filtered.get();
+    }
+    if (!SetFilePointerEx(from, {}, nullptr, FILE_BEGIN)) return GetLastError();
     std::vector<char> buffer(64 * 1024);
     for (;;) {
       DWORD got = 0;
-      if (!ReadFile(handle_.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-        return GetLastError();
+      if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return GetLastError();
       if (got == 0 || !take(buffer.data(), got)) return 0;
     }
   }

@@ -37,6 +37,7 @@ class Fake : public InstallerView, public InstallerPlatform {
   std::set<std::string> failingCopies;  // destinations
   std::set<std::string> failingGrants;  // destinations whose grant fails
   bool shortcutSaved = true;
+  std::optional<ShortcutRefusal> shortcutRefused;  // the desktop folder is refused so
   // The uninstall entry: its values by name, or none.
   std::optional<std::map<std::string, EntryValue>> entry;
   std::optional<std::string> entryError;  // writing the entry fails so
@@ -111,9 +112,10 @@ class Fake : public InstallerView, public InstallerPlatform {
     result.sha256 = tarni::Sha256Hex(Content(source));
     return result;
   }
-  std::optional<std::string> SaveDesktopShortcut(const std::string& target) override {
+  ShortcutResult SaveDesktopShortcut(const std::string& target) override {
     log.push_back("shortcut " + target);
-    return shortcutSaved ? std::optional<std::string>(kShortcut) : std::nullopt;
+    if (shortcutRefused) return {.refused = shortcutRefused};
+    return {.path = shortcutSaved ? std::optional<std::string>(kShortcut) : std::nullopt};
   }
   bool SchemeRegistered(const std::string& scheme) override {
     log.push_back("scheme " + scheme + "?");
@@ -593,6 +595,30 @@ struct Recorder : StepRecorder {
     return lines;
   }
 };
+
+TEST(InstallerViewerButton, RefusedShortcutIsNamedInTheFinalMessageAndNotRecorded) {
+  // The rest of the deployment is whole: the copies, the registration and
+  // the entry as ever, the step done; the one message says what was refused.
+  for (const ShortcutRefusal refusal : {ShortcutRefusal::OutsideProfile, ShortcutRefusal::Link}) {
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    fake.shortcutRefused = refusal;
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.DeployViewer();
+    const std::string text = std::string(kViewerDeployedText) + "\n" + ShortcutRefusedMessage(refusal);
+    Log expected = DeploymentLog();
+    expected.back() = MessageText(text);
+    EXPECT_EQ(fake.log, expected);
+    EXPECT_EQ(recorder.Lines(), std::vector<std::string>{"deployment done " + text});
+    std::vector<std::string> record = DeployedRecord();
+    record.erase(std::find_if(record.begin(), record.end(),
+                              [](const std::string& line) { return line.rfind("shortcut|", 0) == 0; }));
+    EXPECT_EQ(fake.entry->at(kRecordValue).list, record);
+  }
+  EXPECT_NE(ShortcutRefusedMessage(ShortcutRefusal::OutsideProfile), ShortcutRefusedMessage(ShortcutRefusal::Link));
+  EXPECT_NE(std::string::npos, ShortcutRefusedMessage(ShortcutRefusal::OutsideProfile).find("вне профиля"));
+}
 
 }  // namespace
 

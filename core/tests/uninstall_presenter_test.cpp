@@ -39,6 +39,7 @@ class Fake : public UninstallView, public UninstallPlatform {
   std::set<std::string> refused;                  // links, or reached through one
   std::set<std::string> inUse;                    // held open by another program
   std::set<std::string> read;                     // whose content was read
+  std::set<std::string> sized;                    // whose length was asked for
   std::vector<std::vector<std::string>> running;  // answered in turn; the last one stays
   std::optional<std::vector<std::string>> record;
   bool entryRemovable = true;
@@ -110,6 +111,10 @@ class Fake : public UninstallView, public UninstallPlatform {
   class Item : public OpenItem {
    public:
     Item(Fake& fake, std::string path) : fake_(fake), path_(std::move(path)) {}
+    FileState Size() override {
+      fake_.sized.insert(path_);
+      return {.kind = FileState::Kind::Present, .size = fake_.files.at(path_).size()};
+    }
     FileState Content() override {
       fake_.read.insert(path_);
       if (fake_.unreadable.count(path_))
@@ -249,6 +254,9 @@ TEST(UninstallerFlow, ChangedFilesAreKeptAndNamedWhileTheHandoffFileGoesWhatever
   // Whatever the handoff file holds is never read: anyone may write it.
   EXPECT_FALSE(fake.read.count(kViewer + "Tarni.bin"));
   EXPECT_TRUE(fake.read.count(kViewer + "point_f.png"));
+  // A length that already differs is enough: the file is never read whole.
+  EXPECT_TRUE(fake.sized.count(kViewer + "Lokamir.exe"));
+  EXPECT_FALSE(fake.read.count(kViewer + "Lokamir.exe"));
 }
 
 TEST(UninstallerFlow, ItemsThatAreLinksOrReachedThroughOneAreKeptAndNamedAsChanged) {

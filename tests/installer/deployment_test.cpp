@@ -66,6 +66,11 @@ class DeploymentTest : public InstallerTest {
   std::wstring Source(const wchar_t* name) const { return sourceFolder() + name; }
 
   void ExpectCreateErrorFor(const wchar_t* name, DWORD error);
+  // The viewer's folder, or the shell's Plugins, made a link (Wine follows
+  // Unix symbolic links, as Windows follows junctions): nothing is written
+  // through it, the deployment stops with the create error of the first
+  // file to go there, and nothing lands where the link points.
+  void ExpectNothingWrittenThroughALink(bool plugins);
 
   std::wstring desktop_, plugins_, viewer_;
   std::optional<DesktopRedirect> redirect_;
@@ -240,6 +245,69 @@ TEST_F(DeploymentTest, FollowsTheRegistrationTheLookupPrefers) {
   ExpectMessage(kDeployed);
   EXPECT_TRUE(FileExists(other + L"Plugins\\Tarni Ostrel\\Lokamir.exe"));
 }
+
+// The desktop folder is where the user's own settings say, which an
+// unelevated program of the user may change: the elevated deployment saves
+// no shortcut into a folder outside the user's profile, nor into one that
+// is a link, and its one final message says so.
+TEST_F(DeploymentTest, DesktopOutsideTheProfileOrALinkGetsNoShortcutAndTheMessageSaysSo) {
+  const std::wstring system = SystemFolder();  // with its final backslash
+  const std::wstring inProfile = scratch() + L"Real Desktop\\";
+  MakeFolders(inProfile);
+  const std::wstring linked = scratch() + L"Linked Desktop";
+  const UnixLink link(inProfile, linked);
+  if (!link.made()) GTEST_SKIP() << "no symbolic link could be made here";
+  const struct {
+    std::wstring desktop;
+    std::wstring sentence;
+    std::wstring landsIn;  // where a shortcut saved through it would be
+  } cases[] = {
+      {system.substr(0, system.size() - 1),
+       L"Ярлык на рабочем столе не создан: папка рабочего стола находится вне профиля пользователя.", system},
+      {linked, L"Ярлык на рабочем столе не создан: папка рабочего стола является ссылкой на другую папку.", inProfile},
+  };
+  for (const auto& [desktop, sentence, landsIn] : cases) {
+    SCOPED_TRACE(Narrow(desktop));
+    redirect_.reset();
+    redirect_.emplace(desktop);
+    StartInstaller();
+    app_.Click(kSetupGPS);
+    ExpectMessage(std::wstring(kDeployed) + L"\n" + sentence);
+    EXPECT_TRUE(app_.NoMessageBoxFor(300ms));
+    EXPECT_FALSE(FileExists(landsIn + L"TarniGPS.lnk"));
+    EXPECT_TRUE(ItemsIn(landsIn, L"~tarni*").empty()) << "a temporary file was left behind";
+    // The rest is deployed as ever.
+    for (const wchar_t* name : kViewerFiles) EXPECT_TRUE(FileExists(viewer_ + name)) << Narrow(name);
+    app_.Close();
+    ASSERT_TRUE(app_.WaitExit(10s));
+  }
+}
+
+void DeploymentTest::ExpectNothingWrittenThroughALink(bool plugins) {
+  const std::wstring elsewhere = scratch() + L"Elsewhere\\";
+  MakeFolders(elsewhere);
+  const std::wstring folder = plugins ? plugins_ : viewer_;
+  tarni::uidriver::RemoveTree(folder);
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder.c_str()));
+  const UnixLink link(elsewhere, folder.substr(0, folder.size() - 1));
+  if (!link.made()) GTEST_SKIP() << "no symbolic link could be made here";
+  const std::wstring first = folder + (plugins ? L"Markolin.dgxpi" : L"Tarni.bin");
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  auto box = app_.WaitMessageBox(10s);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(Narrow(L"Cannot create file \"" + first + L"\". " + SystemErrorText(ERROR_ACCESS_DENIED)),
+            Narrow(box->text));
+  EXPECT_EQ(Icon::kError, box->icon);
+  ASSERT_TRUE(PressOk(box->window));
+  EXPECT_TRUE(app_.NoMessageBoxFor(1s)) << "a message followed the error";
+  EXPECT_EQ(std::vector<std::wstring>{}, ItemsIn(elsewhere, L"*")) << "written through the link";
+  EXPECT_FALSE(FileExists(Link()));
+}
+
+TEST_F(DeploymentTest, ViewerFolderThatIsALinkIsNeverWrittenThrough) { ExpectNothingWrittenThroughALink(false); }
+
+TEST_F(DeploymentTest, PluginsFolderThatIsALinkIsNeverWrittenThrough) { ExpectNothingWrittenThroughALink(true); }
 
 }  // namespace
 }  // namespace tarni::test

@@ -10,6 +10,7 @@
 #include "ShellLookup.h"
 #include "ShellStart.h"
 #include "call_log.h"
+#include "file_reads.h"
 #include "installer_fixture.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
@@ -105,42 +106,108 @@ TEST_F(InstallerSystemTest, HandoffFileIsGrantedThroughTheTemporaryCopysHandleBe
   CallLog log;
   ASSERT_TRUE(log.patched());
   EXPECT_EQ(0u, installer::CopyFileWithTime(source, file, true));
-  const std::vector<std::string> calls = LinesNaming(log, folder);
+  // The folder is named without its final backslash when it is opened.
+  const std::string held = Narrow(folder.substr(0, folder.size() - 1));
+  const std::vector<std::string> calls = LinesNaming(log, Widen(held)), all = log.Lines();
   EXPECT_EQ(content, ReadWholeFile(file));
   EXPECT_TRUE(TemporaryCopies(folder).empty());
 
-  ASSERT_EQ(7u, calls.size()) << ::testing::PrintToString(calls);
-  // The existing file is probed for being replaceable; then the copy is
-  // made new beside it with the right to change its permissions, given the
-  // source's time and attributes and granted through its handle, closed,
-  // and only then put in the file's place. No permission is set by name.
-  EXPECT_EQ(0u, calls[0].rfind("CreateFileW " + Narrow(file) + " ", 0)) << calls[0];
-  EXPECT_EQ("CloseHandle #" + Narrow(file), calls[1]);
-  const std::string created = calls[2];
-  ASSERT_EQ(0u, created.rfind("CreateFileW " + Narrow(folder) + "~tarni", 0)) << created;
-  const std::string temporary = created.substr(12, created.find(' ', 12) - 12);
+  ASSERT_EQ(9u, calls.size()) << ::testing::PrintToString(calls);
+  // The folder is opened once, without following a link and without
+  // letting anyone rename it (share read and write, no delete), and held
+  // to the end. Everything else is done relative to its handle, by bare
+  // names: the existing file is probed for being replaceable; then the
+  // copy is made new beside it with the right to change its permissions
+  // and to be renamed, given the source's time and attributes and granted
+  // through its handle, renamed through that handle into the file's place
+  // (the folder's handle and the bare name), and only then closed. Nothing
+  // is opened, moved or given permissions by a path.
+  EXPECT_EQ("CreateFileW " + held + " access=0xa3 share=0x3 disposition=3 -> #" + held + " flags=0x2200000", calls[0]);
+  EXPECT_EQ(0u, calls[1].rfind("NtCreateFile #" + held + " Tarni.bin access=0x40100000 share=0x0 disposition=1 -> #" +
+                                   held + "\\Tarni.bin ",
+                               0))
+      << calls[1];
+  EXPECT_EQ("CloseHandle #" + held + "\\Tarni.bin", calls[2]);
+  const std::string created = calls[3];
+  const std::string prefix = "NtCreateFile #" + held + " ~tarni" + std::to_string(GetCurrentProcessId()) + "-";
+  ASSERT_EQ(0u, created.rfind(prefix, 0)) << created;
   // Named by this process and a counter.
-  const std::string named = Narrow(folder) + "~tarni" + std::to_string(GetCurrentProcessId()) + "-";
-  EXPECT_EQ(0u, temporary.rfind(named, 0)) << temporary;
-  EXPECT_EQ(".tmp", temporary.substr(temporary.size() - 4)) << temporary;
-  EXPECT_NE(std::string::npos, created.find(" access=0xc0040000 share=0x0 disposition=1 -> #")) << created;
-  EXPECT_EQ(0u, calls[3].rfind("SetFileInformationByHandle #" + temporary + " ", 0)) << calls[3];
-  ASSERT_EQ(0u, calls[4].rfind("SetSecurityInfo #" + temporary + " info=0x4 ", 0)) << calls[4];
+  const std::size_t at = ("NtCreateFile #" + held + " ").size();
+  const std::string name = created.substr(at, created.find(' ', at) - at);
+  EXPECT_EQ(".tmp", name.substr(name.size() - 4)) << name;
+  const std::string temporary = held + "\\" + name;
+  // Read, write, WRITE_DAC, DELETE and SYNCHRONIZE; shared with nobody;
+  // FILE_CREATE; no folder, no link followed.
+  EXPECT_NE(std::string::npos,
+            created.find(" access=0xc0150000 share=0x0 disposition=2 -> #" + temporary + " options=0x200060"))
+      << created;
+  EXPECT_EQ(0u, calls[4].rfind("SetFileInformationByHandle #" + temporary + " ", 0)) << calls[4];
+  ASSERT_EQ(0u, calls[5].rfind("SetSecurityInfo #" + temporary + " info=0x4 ", 0)) << calls[5];
   // Users get one entry of the file's own: reading and writing the data.
-  const std::string entries = calls[4].substr(calls[4].find("info=0x4") + 8) + " ";
+  const std::string entries = calls[5].substr(calls[5].find("info=0x4") + 8) + " ";
   const size_t users = entries.find(" S-1-5-32-545:");
   ASSERT_NE(std::string::npos, users) << entries;
   EXPECT_EQ(" S-1-5-32-545:0x12008f ", entries.substr(users, 23)) << entries;
   EXPECT_EQ(std::string::npos, entries.find(" S-1-5-32-545:", users + 1)) << entries;
-  EXPECT_EQ("CloseHandle #" + temporary, calls[5]);
-  EXPECT_EQ("MoveFileExW " + temporary + " -> " + Narrow(file), calls[6]);
+  EXPECT_EQ("NtSetInformationFile #" + temporary + " rename #" + held + " Tarni.bin replace=1", calls[6]);
+  EXPECT_EQ("CloseHandle #" + temporary, calls[7]);
+  EXPECT_EQ("CloseHandle #" + held, calls[8]);
+  for (const std::string& line : all) {
+    EXPECT_EQ(std::string::npos, line.find("MoveFileExW")) << line;
+    EXPECT_NE(0u, line.rfind("CreateFileW " + Narrow(file), 0)) << line;
+  }
   for (const std::string& line : log.Lines()) EXPECT_EQ(std::string::npos, line.find("SetNamedSecurityInfoW")) << line;
 
   // Without the grant asked for, no permission is touched.
   EXPECT_EQ(0u, installer::CopyFileWithTime(source, folder + L"Markolin.dll"));
-  const std::vector<std::string> plain = LinesNaming(log, folder + L"Markolin.dll");
+  const std::vector<std::string> plain = LinesNaming(log, Widen(held + " Markolin.dll"));
   EXPECT_FALSE(plain.empty());
-  for (const std::string& line : plain) EXPECT_EQ(std::string::npos, line.find("SecurityInfo")) << line;
+  for (const std::string& line : log.Lines()) {
+    if (line.find(Narrow(file)) != std::string::npos || line.find(temporary) != std::string::npos) continue;
+    EXPECT_EQ(std::string::npos, line.find("SecurityInfo")) << line;
+  }
+}
+
+TEST_F(InstallerSystemTest, ShortcutIsMadeInMemoryAndPutInTheHeldDesktopFolderThroughHandles) {
+  const std::wstring desktop = scratch() + L"Desktop\\";
+  MakeFolders(desktop);
+  const DesktopRedirect redirect(desktop.substr(0, desktop.size() - 1));
+  const std::wstring link = desktop + L"TarniGPS.lnk", target = scratch() + L"Tarni Ostrel\\Lokamir.exe";
+  // A redeployment replaces the one there.
+  ASSERT_TRUE(WriteWholeFile(link, "an earlier shortcut"));
+  const std::string held = Narrow(desktop.substr(0, desktop.size() - 1));
+  std::vector<std::string> calls, all;
+  {
+    CallLog log;
+    ASSERT_TRUE(log.patched());
+    const installer::SavedShortcut saved = installer::SaveDesktopShortcut(nullptr, target);
+    EXPECT_EQ(Narrow(link), Narrow(saved.path));
+    EXPECT_FALSE(saved.refused);
+    calls = LinesNaming(log, Widen(held));
+    all = log.Lines();
+  }
+  ASSERT_EQ(5u, calls.size()) << ::testing::PrintToString(calls);
+  // The desktop folder held without following a link; the link's bytes
+  // written into a new file made relative to it, renamed over the old
+  // shortcut by the folder's handle and the bare name.
+  EXPECT_EQ("CreateFileW " + held + " access=0xa3 share=0x3 disposition=3 -> #" + held + " flags=0x2200000", calls[0]);
+  const std::string created = "NtCreateFile #" + held + " ~tarni" + std::to_string(GetCurrentProcessId()) + "-";
+  ASSERT_EQ(0u, calls[1].rfind(created, 0)) << calls[1];
+  EXPECT_NE(std::string::npos, calls[1].find(" disposition=2 -> #")) << calls[1];
+  const std::size_t at = calls[1].find(" -> #") + 5;
+  const std::string temporary = calls[1].substr(at, calls[1].find(' ', at) - at);
+  EXPECT_EQ("NtSetInformationFile #" + temporary + " rename #" + held + " TarniGPS.lnk replace=1", calls[2]);
+  EXPECT_EQ("CloseHandle #" + temporary, calls[3]);
+  EXPECT_EQ("CloseHandle #" + held, calls[4]);
+  // The shell's link object saves into memory only.
+  for (const std::string& line : all) {
+    EXPECT_EQ(std::string::npos, line.find("MoveFileExW")) << line;
+    EXPECT_NE(0u, line.rfind("CreateFileW " + Narrow(link), 0)) << line;
+  }
+  const auto shortcut = tarni::uidriver::ReadShortcut(link);
+  ASSERT_TRUE(shortcut) << "no readable shortcut";
+  EXPECT_EQ(Narrow(target), Narrow(shortcut->target));
+  EXPECT_TRUE(TemporaryCopies(desktop).empty());
 }
 
 TEST_F(InstallerSystemTest, AFailedGrantIsReturnedAndTheCopyStillReplacesTheFile) {

@@ -120,7 +120,7 @@ only_windows_dlls() {  # only_windows_dlls <program>...
     listing="$(needed_dlls "$exe")" || return 1
     while read -r kind dll; do
       case "${dll,,}" in
-        kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comctl32.dll|comdlg32.dll|msvcrt.dll|bcrypt.dll|rstrtmgr.dll|api-ms-win-*) ;;
+        kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comctl32.dll|comdlg32.dll|msvcrt.dll|ntdll.dll|bcrypt.dll|rstrtmgr.dll|api-ms-win-*) ;;
         *) echo "$exe needs $dll ($kind)"; return 1 ;;
       esac
     done <<<"$listing"

@@ -3,6 +3,7 @@
 
 #include <aclapi.h>
 #include <sddl.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,8 @@ void* realSetFileInformationByHandle = nullptr;
 void* realCoInitializeEx = nullptr;
 void* realCoInitializeSecurity = nullptr;
 void* realCoCreateInstance = nullptr;
+void* realNtCreateFile = nullptr;
+void* realNtSetInformationFile = nullptr;
 
 template <class F>
 F Real(void* pointer) {
@@ -207,6 +210,54 @@ BOOL WINAPI RecordSetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_
   return Real<decltype(&SetFileInformationByHandle)>(realSetFileInformationByHandle)(handle, kind, information, size);
 }
 
+std::string Text(const UNICODE_STRING* text) {
+  if (!text || !text->Buffer) return "(null)";
+  return Narrow(std::wstring(text->Buffer, text->Length / sizeof(wchar_t)));
+}
+
+// A file made or opened relative to a folder's handle is named by that
+// folder's name and its own ("#<folder>\<name>").
+std::string RelativeName(HANDLE root, const std::string& name) {
+  if (!root) return name;
+  std::string folder = HandleName(root);
+  if (folder.size() > 1 && folder[0] == '#') folder.erase(0, 1);
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder + name;
+}
+
+NTSTATUS NTAPI RecordNtCreateFile(PHANDLE file, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes,
+                                  PIO_STATUS_BLOCK io, PLARGE_INTEGER allocation, ULONG fileAttributes, ULONG share,
+                                  ULONG disposition, ULONG options, PVOID ea, ULONG eaLength) {
+  const NTSTATUS status = Real<decltype(&NtCreateFile)>(realNtCreateFile)(
+      file, access, attributes, io, allocation, fileAttributes, share, disposition, options, ea, eaLength);
+  const HANDLE root = attributes ? attributes->RootDirectory : nullptr;
+  const std::string name = Text(attributes ? attributes->ObjectName : nullptr);
+  const std::string full = RelativeName(root, name);
+  if (status >= 0) {
+    const Locked lock;
+    handleNames[*file] = full;
+  }
+  Add("NtCreateFile " + (root ? HandleName(root) + " " : std::string()) + name + " access=" + Hex(access) +
+      " share=" + Hex(share) + " disposition=" + std::to_string(disposition) + " -> " +
+      (status >= 0 ? "#" + full : std::string("failed")) + " options=" + Hex(options));
+  return status;
+}
+
+NTSTATUS NTAPI RecordNtSetInformationFile(HANDLE handle, PIO_STATUS_BLOCK io, PVOID information, ULONG size,
+                                          FILE_INFORMATION_CLASS kind) {
+  std::string line = "NtSetInformationFile " + HandleName(handle);
+  if (kind == FileRenameInformation) {
+    const auto* rename = static_cast<const FILE_RENAME_INFORMATION*>(information);
+    const std::string name = Narrow(std::wstring(rename->FileName, rename->FileNameLength / sizeof(wchar_t)));
+    line += " rename " + (rename->RootDirectory ? HandleName(rename->RootDirectory) + " " : std::string("(no root) ")) +
+            name + " replace=" + (rename->ReplaceIfExists ? "1" : "0");
+  } else {
+    line += " class=" + std::to_string(static_cast<int>(kind));
+  }
+  Add(line);
+  return Real<decltype(&NtSetInformationFile)>(realNtSetInformationFile)(handle, io, information, size, kind);
+}
+
 HRESULT WINAPI RecordCoInitializeEx(LPVOID reserved, DWORD model) {
   Add("CoInitializeEx " + Hex(model));
   return Real<decltype(&CoInitializeEx)>(realCoInitializeEx)(reserved, model);
@@ -250,6 +301,9 @@ Patch patches[] = {
      &realCoInitializeSecurity, false, {}},
     {"ole32.dll", "CoCreateInstance", reinterpret_cast<void*>(&RecordCoCreateInstance), &realCoCreateInstance, false,
      {}},
+    {"ntdll.dll", "NtCreateFile", reinterpret_cast<void*>(&RecordNtCreateFile), &realNtCreateFile, false, {}},
+    {"ntdll.dll", "NtSetInformationFile", reinterpret_cast<void*>(&RecordNtSetInformationFile),
+     &realNtSetInformationFile, false, {}},
 };
 
 void Write(ULONG_PTR* entry, ULONG_PTR value) {

@@ -42,7 +42,12 @@ class CallLog {
   //   CoInitializeEx <model hex>
   //   CoInitializeSecurity authentication=<n> impersonation=<n> capabilities=<hex> <default-access|descriptor>
   //   CoCreateInstance <class id>
-  // A handle is named by the path it was opened with ("#<path>").
+  //   NtCreateFile [<folder handle name> ]<name> access=<hex> share=<hex> disposition=<n>
+  //                     -> <handle name or "failed"> options=<hex>
+  //   NtSetInformationFile <handle name> rename <folder handle name or "(no root)"> <name> replace=<0|1>
+  //                     | class=<n>
+  // A handle is named by the path it was opened with ("#<path>"); one made
+  // relative to a folder's handle by the folder's name and its own.
   std::vector<std::string> Lines() const;
 
   // From now on SetSecurityInfo returns this error without calling the

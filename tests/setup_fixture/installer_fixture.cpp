@@ -460,4 +460,60 @@ bool MessageNamesLog(const std::wstring& text, const std::vector<std::wstring>& 
   return false;
 }
 
+// --- Links ------------------------------------------------------------------
+
+namespace {
+
+// The Unix name of a Windows path under Wine; empty elsewhere.
+std::string UnixName(const std::wstring& path) {
+  using UnixNameFn = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixNameFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return {};
+  char* name = unixName(path.c_str());
+  if (!name) return {};
+  std::string text(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
+// Runs one of the system's own programs (Z:\bin\<name>) with these
+// arguments, which Wine starts as it starts any program.
+bool RunUnixProgram(const wchar_t* name, const std::wstring& arguments) {
+  const std::wstring program = std::wstring(L"Z:\\bin\\") + name;
+  if (!FileExists(program)) return false;
+  std::wstring command = std::wstring(name) + L" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &started))
+    return false;
+  const tarni::win::UniqueHandle process(started.hProcess), thread(started.hThread);
+  return true;
+}
+
+}  // namespace
+
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link) {
+  const std::string from = UnixName(target), to = UnixName(link);
+  if (from.empty() || to.empty()) return false;
+  if (!RunUnixProgram(L"ln", L"-s \"" + tarni::win::Widen(from) + L"\" \"" + tarni::win::Widen(to) + L"\""))
+    return false;
+  // Wine may report a Unix program ended before it has run.
+  return WaitUntil([&] { return GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; },
+                   std::chrono::seconds(10));
+}
+
+UnixLink::UnixLink(const std::wstring& target, const std::wstring& link) : link_(link), unixName_(UnixName(link)) {
+  made_ = MakeUnixLink(target, link);
+}
+
+UnixLink::~UnixLink() {
+  if (!made_) return;
+  // rm takes the link itself, never what it points at.
+  if (RunUnixProgram(L"rm", L"-f \"" + tarni::win::Widen(unixName_) + L"\""))
+    WaitUntil([&] { return GetFileAttributesW(link_.c_str()) == INVALID_FILE_ATTRIBUTES; }, std::chrono::seconds(10));
+}
+
 }  // namespace tarni::test

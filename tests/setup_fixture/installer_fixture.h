@@ -65,6 +65,27 @@ void MakeFolders(const std::wstring& path);
 std::vector<std::wstring> ItemsIn(const std::wstring& folder, const std::wstring& pattern);
 std::wstring SystemFolder();
 std::wstring ProgramFilesFolder();
+// Makes `link` a symbolic link to `target` with the system's own ln, which
+// Wine starts as it starts any program (Wine makes no Windows links); false
+// when it cannot. The Unix names go through the Unix code page: Latin paths
+// only.
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link);
+// A link made so for the life of the object, then removed with the system's
+// rm (Wine cannot remove a link to a folder, and removing the scratch folder
+// would follow it and leave it dangling for the next test of that name).
+class UnixLink {
+ public:
+  UnixLink(const std::wstring& target, const std::wstring& link);
+  ~UnixLink();
+  UnixLink(const UnixLink&) = delete;
+  UnixLink& operator=(const UnixLink&) = delete;
+  bool made() const { return made_; }
+
+ private:
+  std::wstring link_;
+  std::string unixName_;
+  bool made_ = false;
+};
 
 // The uninstall entry that the deployment registers (HKLM, 64-bit view).
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarniGPS";

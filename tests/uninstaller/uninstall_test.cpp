@@ -524,37 +524,6 @@ TEST_F(UninstallTest, HandoffFileHeldOpenGoesAtTheRestartAndTheEntryWithTheRest)
   EXPECT_TRUE(RemovalPending(viewer_.substr(0, viewer_.size() - 1)));
 }
 
-// The Unix name of a Windows path under Wine; empty elsewhere.
-std::string UnixName(const std::wstring& path) {
-  using UnixNameFn = char*(CDECL*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<UnixNameFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixName) return {};
-  char* name = unixName(path.c_str());
-  if (!name) return {};
-  std::string text(name);
-  HeapFree(GetProcessHeap(), 0, name);
-  return text;
-}
-
-// Makes `link` a symbolic link to `target` with the system's own ln, which
-// Wine starts as it starts any program (Wine makes no Windows links). The
-// Unix names go through the Unix code page: Latin paths only.
-bool MakeUnixLink(const std::wstring& target, const std::wstring& link) {
-  const std::string from = UnixName(target), to = UnixName(link);
-  if (from.empty() || to.empty() || !FileExists(L"Z:\\bin\\ln")) return false;
-  std::wstring command = L"ln -s \"" + Widen(from) + L"\" \"" + Widen(to) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &started))
-    return false;
-  const UniqueHandle process(started.hProcess), thread(started.hThread);
-  // Wine may report a Unix program ended before it has run.
-  return WaitUntil([&] { return FileExists(link); }, std::chrono::seconds(10));
-}
-
 TEST_F(UninstallTest, ItemReplacedByALinkIsKeptAndNamedAndWhatItPointsAtIsLeft) {
   Deploy();
   app_.Close();

@@ -2,6 +2,9 @@
 // text values, each read through the one growing buffer.
 #include "tarni/win/system.h"
 
+#include <delayimp.h>
+
+#include <cstring>
 #include <cwchar>
 
 namespace tarni::win {
@@ -72,15 +75,68 @@ LSTATUS ReadRegistryText(HKEY key, const wchar_t* subKey, const wchar_t* name, D
   return ERROR_SUCCESS;
 }
 
+namespace {
+
+// Set once RestrictDllSearchToSystem has run: whether the default search is
+// the system folder alone (SetDefaultDllDirectories), and whether the
+// delay-loaded DLLs are to come from the system folder by their full path.
+bool systemSearchOnly = false;
+bool delayLoadsFromSystem = false;
+
+}  // namespace
+
+HMODULE LoadSystemLibrary(const char* name) {
+  // A bare file name only: never a path of any kind.
+  if (!name || !*name || std::strpbrk(name, "\\/:")) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  std::wstring folder = SystemFolder();
+  if (folder.empty()) return nullptr;
+  std::wstring path = folder + L'\\';
+  for (const char* c = name; *c; ++c) path += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+  // The DLL's own imports: from the system folder alone where the default
+  // search is that; otherwise from the DLL's folder (the system folder)
+  // first, never from the program's.
+  return LoadLibraryExW(path.c_str(), nullptr, systemSearchOnly ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 void RestrictDllSearchToSystem() {
   // SetDefaultDllDirectories is looked up: systems without the update that
-  // brought it still get the current folder taken out of the search.
+  // brought it still get the current folder taken out of the search, and
+  // the delay-loaded DLLs by their full path in the system folder (the
+  // loading hook below), so that the program's own folder is never searched
+  // for them. Some, bcrypt.dll among them, are no known system DLLs: they
+  // are loaded so on every system.
   using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
   HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
   auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  systemSearchOnly = set && set(LOAD_LIBRARY_SEARCH_SYSTEM32);
   SetDllDirectoryW(L"");
+  delayLoadsFromSystem = true;
 }
 
 }  // namespace tarni::win
+
+namespace {
+
+// The delay-load helper asks before it loads a DLL by its bare name (with
+// the default search, which on an older system begins in the program's
+// folder). Once the search is restricted, the DLL comes from the system
+// folder by its full path instead; when it is not there, the helper's own
+// failure is raised rather than letting it search further.
+FARPROC WINAPI LoadDelayedFromSystemFolder(unsigned notification, PDelayLoadInfo info) {
+  if (notification != dliNotePreLoadLibrary || !tarni::win::delayLoadsFromSystem || !info) return nullptr;
+  if (HMODULE module = tarni::win::LoadSystemLibrary(info->szDll)) return reinterpret_cast<FARPROC>(module);
+  info->dwLastError = GetLastError();
+  ULONG_PTR argument = reinterpret_cast<ULONG_PTR>(info);
+  RaiseException(VcppException(ERROR_SEVERITY_ERROR, ERROR_MOD_NOT_FOUND), 0, 1, &argument);
+  return nullptr;
+}
+
+}  // namespace
+
+// Read by the delay-load helper (delayimp.h); this definition takes the
+// place of the runtime library's empty one.
+extern "C" PfnDliHook __pfnDliNotifyHook2 = LoadDelayedFromSystemFolder;

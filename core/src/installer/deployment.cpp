@@ -31,4 +31,14 @@ std::string UsersGrantFailedMessage(std::string_view path, std::string_view syst
          std::string(systemText) + "\nПользователи без прав администратора не смогут показать карту.";
 }
 
+std::string ShortcutRefusedMessage(ShortcutRefusal refusal) {
+  switch (refusal) {
+    case ShortcutRefusal::OutsideProfile:
+      return "Ярлык на рабочем столе не создан: папка рабочего стола находится вне профиля пользователя.";
+    case ShortcutRefusal::Link:
+      return "Ярлык на рабочем столе не создан: папка рабочего стола является ссылкой на другую папку.";
+  }
+  return {};
+}
+
 }  // namespace tarni::installer

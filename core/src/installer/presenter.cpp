@@ -156,8 +156,9 @@ std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolder
       written.grantFailures.push_back(UsersGrantFailedMessage(action.destination, *copied.grantError));
   }
   const std::string viewer = folders.viewer + deployment::kViewerExecutable;
-  if (const auto shortcut = platform_.SaveDesktopShortcut(viewer))
-    written.items.push_back({.kind = ItemKind::Shortcut, .path = *shortcut, .target = viewer});
+  const ShortcutResult shortcut = platform_.SaveDesktopShortcut(viewer);
+  if (shortcut.path) written.items.push_back({.kind = ItemKind::Shortcut, .path = *shortcut.path, .target = viewer});
+  if (shortcut.refused) written.refusals.push_back(ShortcutRefusedMessage(*shortcut.refused));
   // "Open with" for .gpx and .kml, geo: links. Recorded whether or not every
   // value went in: whatever part of it did is removed with the rest.
   for (const deployment::RegistryWrite& write :
@@ -202,17 +203,20 @@ void InstallerPresenter::DeployViewer() {
     error = CopyViewer(folders, written);
     entryError = RegisterForRemoval(folders, written, !error);
   }
+  // What was refused is said in the same message, a sentence each.
+  std::string deployed = kViewerDeployedText;
+  for (const std::string& refusal : written.refusals) (deployed += '\n') += refusal;
   if (error)
     view_.ShowMessage(*error, MessageIcon::Error);
   else
-    view_.ShowMessage(kViewerDeployedText, MessageIcon::None);
+    view_.ShowMessage(deployed, MessageIcon::None);
   // Once the deployment has ended: the handoff file is in place, but
   // standard users' viewers cannot write it.
   for (const std::string& failure : written.grantFailures) view_.ShowMessage(failure, MessageIcon::Warning);
   if (entryError) view_.ShowMessage(UninstallEntryFailedMessage(*entryError), MessageIcon::Warning);
   // A deployment whose grant or entry is missing is not whole: standard
   // users' viewers cannot write, or nothing can find and remove it.
-  std::string text = error ? *error : kViewerDeployedText;
+  std::string text = error ? *error : deployed;
   for (const std::string& failure : written.grantFailures) (text += '\n') += failure;
   if (entryError) (text += '\n') += UninstallEntryFailedMessage(*entryError);
   const bool whole = !error && written.grantFailures.empty() && !entryError;

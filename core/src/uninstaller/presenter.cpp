@@ -162,6 +162,17 @@ int UninstallPresenter::Run() {
           remove(*opened.item, item.path);
           break;
         }
+        // The length first: a file of another length is changed, whatever
+        // it holds, and is not read.
+        const FileState size = opened.item->Size();
+        if (size.kind == FileState::Kind::Unreadable) {
+          failures.push_back({item.path, size.error});
+          break;
+        }
+        if (size.kind != FileState::Kind::Present || size.size != item.size) {
+          kept.push_back(item.path);
+          break;
+        }
         const FileState state = opened.item->Content();
         if (state.kind == FileState::Kind::Unreadable)
           failures.push_back({item.path, state.error});

@@ -18,4 +18,15 @@ std::string CannotWriteMessage(std::string_view path, std::string_view systemTex
 // users without administrator rights will not be able to show the map.
 std::string UsersGrantFailedMessage(std::string_view path, std::string_view systemText);
 
+// Why the desktop shortcut was not saved where the shell names the desktop:
+// the elevated deployment writes only into the user's own profile, and never
+// through a link, whatever the user's settings point at.
+enum class ShortcutRefusal {
+  OutsideProfile,  // the desktop folder is not inside the user's profile
+  Link,            // the desktop folder is a link, or is reached through one
+};
+
+// The sentence the deployment's final message adds for a refused shortcut.
+std::string ShortcutRefusedMessage(ShortcutRefusal refusal);
+
 }  // namespace tarni::installer

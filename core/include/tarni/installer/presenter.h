@@ -92,6 +92,16 @@ struct CopyResult {
   std::string sha256;
 };
 
+// How saving the desktop shortcut went.
+struct ShortcutResult {
+  // Saved: the shortcut's file.
+  std::optional<std::string> path;
+  // Not saved because the desktop folder may not be written there; nothing
+  // for a shortcut that could not be saved for any other reason (those are
+  // not reported).
+  std::optional<ShortcutRefusal> refused;
+};
+
 // What the presenter needs of the machine. Paths are UTF-8.
 class InstallerPlatform {
  public:
@@ -118,9 +128,9 @@ class InstallerPlatform {
   // before it takes the destination's place.
   virtual CopyResult CopyWithTime(const std::string& source, const std::string& destination,
                                   bool usersMayWrite) = 0;
-  // Saves the desktop shortcut to the target; failures are not reported.
-  // The shortcut's file when it was saved.
-  virtual std::optional<std::string> SaveDesktopShortcut(const std::string& target) = 0;
+  // Saves the desktop shortcut to the target in the user's own desktop
+  // folder: its file when it was saved, or why the folder was refused.
+  virtual ShortcutResult SaveDesktopShortcut(const std::string& target) = 0;
   // The record of the uninstall entry (its lines), or nothing when there
   // is no entry.
   virtual std::optional<std::vector<std::string>> ReadUninstallRecord() = 0;
@@ -207,6 +217,7 @@ class InstallerPresenter {
     std::vector<deployment::InstalledItem> items;
     std::uint64_t bytes = 0;
     std::vector<std::string> grantFailures;  // a message for each failed grant
+    std::vector<std::string> refusals;       // a sentence for each step refused
   };
   // The deployment's folder, copies and shortcut; the first copy's error
   // stops them and is returned.

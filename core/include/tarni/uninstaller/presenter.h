@@ -115,6 +115,10 @@ struct FileState {
 class OpenItem {
  public:
   virtual ~OpenItem() = default;
+  // Its length as the file system records it (Present, without a digest),
+  // or Unreadable with the system's text: read before any content, so that
+  // a file whose length already differs is never read whole.
+  virtual FileState Size() = 0;
   // Its length and SHA-256 (Present), or Unreadable with the system's text.
   virtual FileState Content() = 0;
   // What the shell link it holds points at, as stored; nothing when it is

@@ -63,7 +63,15 @@ LSTATUS ReadRegistryText(HKEY key, const wchar_t* subKey, const wchar_t* name, D
 
 // For a program started from a medium, a download or the temporary-files
 // folder, with administrator rights: DLLs are loaded from the system folder
-// only, never from beside the executable or the current folder.
+// only, never from beside the executable or the current folder. Where
+// SetDefaultDllDirectories is missing, the delay-loaded DLLs are still
+// loaded by their full path in the system folder (LoadSystemLibrary),
+// as they are everywhere once this has run.
 void RestrictDllSearchToSystem();
+
+// Loads the DLL of this bare file name from the system folder by its full
+// path, its own imports never from the program's folder; null (with the
+// system error code) when it is not there or the name is a path.
+HMODULE LoadSystemLibrary(const char* name);
 
 }  // namespace tarni::win
