@@ -65,6 +65,9 @@ void MakeFolders(const std::wstring& path);
 std::vector<std::wstring> ItemsIn(const std::wstring& folder, const std::wstring& pattern);
 std::wstring SystemFolder();
 std::wstring ProgramFilesFolder();
+// Where the deployment puts the uninstaller: "<Program Files>\TarniGPS\"
+// (removed before and after each test, as the scratch folder is).
+std::wstring UninstallerFolder();
 
 // The uninstall entry that the deployment registers (HKLM, 64-bit view).
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarniGPS";
