@@ -3,6 +3,7 @@
 
 #include "Deployment.h"
 #include "FilesInUse.h"
+#include "FolderRights.h"
 #include "InstallThread.h"
 #include "PackageRunner.h"
 #include "ShellLookup.h"
@@ -36,11 +37,23 @@ void WinInstallerPlatform::StartCityPass() { worker_.Start(); }
 
 void WinInstallerPlatform::CancelCityPass() { worker_.Cancel(); }
 
-void WinInstallerPlatform::CreateFolder(const std::string& path) {
+std::string WinInstallerPlatform::ProgramFilesFolder() const { return win::Narrow(installer::ProgramFilesFolder()); }
+
+InstallerPlatform::MadeFolder WinInstallerPlatform::MakeFolder(const std::string& path) {
   // Never with inherited permissions: the shell's folder may be one that
   // every user can change.
   DWORD error = 0;
-  CreateDeployedFolder(win::Widen(path), error);
+  if (CreateDeployedFolder(win::Widen(path), error)) return {MadeFolder::Kind::Made};
+  if (error == ERROR_ALREADY_EXISTS) return {MadeFolder::Kind::Found};
+  return {MadeFolder::Kind::Failed, win::Narrow(win::SystemErrorText(error))};
+}
+
+std::vector<deployment::FolderRights> WinInstallerPlatform::ReadFolderRights(const std::string& path,
+                                                                             bool withParents) {
+  if (withParents) return ReadFolderChain(win::Widen(path));
+  std::wstring folder = win::Widen(path);
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+  return {installer::ReadFolderRights(folder)};
 }
 
 CopyResult WinInstallerPlatform::CopyWithTime(const std::string& source, const std::string& destination,

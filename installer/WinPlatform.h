@@ -24,7 +24,9 @@ class WinInstallerPlatform : public InstallerPlatform {
   bool StartShell(const std::string& serverPath) override;
   void StartCityPass() override;
   void CancelCityPass() override;
-  void CreateFolder(const std::string& path) override;
+  std::string ProgramFilesFolder() const override;
+  MadeFolder MakeFolder(const std::string& path) override;
+  std::vector<deployment::FolderRights> ReadFolderRights(const std::string& path, bool withParents) override;
   CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite) override;
   ShortcutResult SaveDesktopShortcut(const std::string& target) override;
   bool SchemeRegistered(const std::string& scheme) override;

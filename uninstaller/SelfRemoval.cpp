@@ -26,9 +26,10 @@ std::wstring FolderOf(const std::wstring& path) {
 }
 
 // Removed when Windows next starts (administrators only; the uninstaller is
-// one). A folder goes only if it is empty by then. Only ever a path in the
-// second stage's own folder or in the viewer's, which only administrators
-// may change.
+// one). A folder goes only if it is empty by then. Only ever the second
+// stage's own folder or the uninstaller's own folder under Program Files
+// (made by the deployment, which only administrators may change), or a path
+// in one of them.
 void RemoveAtRestart(const std::wstring& path) {
   if (!path.empty()) MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }

@@ -21,7 +21,9 @@ TEST(InstallUninstallEntry, ValuesNameTheProgramItsUninstallerAndItsRecord) {
       {.kind = ItemKind::Rewritten, .path = viewer + "Tarni.bin"},
       {.kind = ItemKind::File, .path = viewer + "Lokamir.exe", .size = 2049, .sha256 = kDigest},
   };
-  const std::vector<EntryValue> values = UninstallEntryValues({"1.1.0.2", viewer, 5000, items, "20240521"});
+  const std::string uninstaller = "C:\\Program Files (x86)\\TarniGPS\\";
+  const std::vector<EntryValue> values =
+      UninstallEntryValues({"1.1.0.2", viewer, 5000, items, "20240521", uninstaller});
   using Type = EntryValue::Type;
   const struct {
     const char* name;
@@ -38,8 +40,8 @@ TEST(InstallUninstallEntry, ValuesNameTheProgramItsUninstallerAndItsRecord) {
       {"EstimatedSize", Type::Number, "", 5},
       {"NoModify", Type::Number, "", 1},
       {"NoRepair", Type::Number, "", 1},
-      {"UninstallString", Type::Text, "\"" + viewer + "Uninstall.exe\"", 0},
-      {"QuietUninstallString", Type::Text, "\"" + viewer + "Uninstall.exe\" /S", 0},
+      {"UninstallString", Type::Text, "\"" + uninstaller + "Uninstall.exe\"", 0},
+      {"QuietUninstallString", Type::Text, "\"" + uninstaller + "Uninstall.exe\" /S", 0},
   };
   ASSERT_EQ(values.size(), std::size(expected) + 1);
   for (std::size_t i = 0; i < std::size(expected); ++i) {

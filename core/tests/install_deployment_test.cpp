@@ -12,15 +12,20 @@ using namespace tarni::deployment;
 namespace {
 
 TEST(InstallDeploymentFolders, FollowTheShellExecutable) {
-  const DeploymentFolders f = MakeDeploymentFolders("D:\\medium\\", "C:\\Program Files\\2GIS\\grym.exe");
+  const DeploymentFolders f =
+      MakeDeploymentFolders("D:\\medium\\", "C:\\Program Files\\2GIS\\grym.exe", "C:\\Program Files");
   EXPECT_EQ(f.source, "D:\\medium\\ZERIrededez\\");
   EXPECT_EQ(f.shell, "C:\\Program Files\\2GIS\\");
   EXPECT_EQ(f.plugins, "C:\\Program Files\\2GIS\\Plugins\\");
   EXPECT_EQ(f.viewer, "C:\\Program Files\\2GIS\\Plugins\\Tarni Ostrel\\");
+  // The uninstaller's folder does not follow the shell.
+  EXPECT_EQ(f.uninstaller, "C:\\Program Files\\TarniGPS\\");
+  EXPECT_EQ(MakeDeploymentFolders("D:\\", "D:\\2GIS\\grym.exe", "C:\\Program Files (x86)\\").uninstaller,
+            "C:\\Program Files (x86)\\TarniGPS\\");
 }
 
 TEST(InstallDeploymentFolders, DriveColonEndsTheShellFolder) {
-  const DeploymentFolders f = MakeDeploymentFolders("D:\\", "C:grym.exe");
+  const DeploymentFolders f = MakeDeploymentFolders("D:\\", "C:grym.exe", "C:\\Program Files");
   EXPECT_EQ(f.shell, "C:");
   EXPECT_EQ(f.plugins, "C:Plugins\\");
   EXPECT_EQ(f.viewer, "C:Plugins\\Tarni Ostrel\\");

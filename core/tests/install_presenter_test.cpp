@@ -25,6 +25,17 @@ constexpr const char* kMedium = "D:\\medium\\";
 constexpr const char* kServer = "C:\\Program Files\\2GIS\\grym.exe";
 constexpr const char* kViewerFolder = "C:\\Program Files\\2GIS\\Plugins\\Tarni Ostrel\\";
 constexpr const char* kShortcut = "C:\\Users\\Оля\\Desktop\\TarniGPS.lnk";
+constexpr const char* kUninstallerFolder = "C:\\Program Files\\TarniGPS\\";
+
+// A folder as Program Files' own are: owned by TrustedInstaller, changed by
+// administrators, read and run by users.
+FolderRights ProtectedFolder(const std::string& path) {
+  return {path,
+          true,
+          false,
+          SidKind::TrustedInstaller,
+          {{SidKind::TrustedInstaller, 0x1F01FF}, {SidKind::Administrators, 0x1F01FF}, {SidKind::Other, 0x1200A9}}};
+}
 
 // Window and machine in one: every call that changes something is written
 // to one log, so that the tests see the order across both.
@@ -48,6 +59,9 @@ class Fake : public InstallerView, public InstallerPlatform {
   // Programs using the deployment's files, answered in turn; then none.
   std::vector<std::vector<std::string>> users;
   bool retry = true;  // the answer to a Retry/Cancel question
+  std::string programFiles = "C:\\Program Files";
+  std::map<std::string, MadeFolder> existingFolders;              // a folder found (or failing) instead of made
+  std::map<std::string, std::vector<FolderRights>> folderRights;  // else each folder as ProtectedFolder
   std::string selectAllCaption, packageName;
   bool ticked[kInstallerCityCount] = {};
   int blocked = 0;
@@ -101,7 +115,18 @@ class Fake : public InstallerView, public InstallerPlatform {
   }
   void StartCityPass() override { log.push_back("pass start"); }
   void CancelCityPass() override { log.push_back("pass cancel"); }
-  void CreateFolder(const std::string& path) override { log.push_back("folder " + path); }
+  std::string ProgramFilesFolder() const override { return programFiles; }
+  MadeFolder MakeFolder(const std::string& path) override {
+    log.push_back("folder " + path);
+    const auto found = existingFolders.find(path);
+    return found == existingFolders.end() ? MadeFolder{} : found->second;
+  }
+  std::vector<FolderRights> ReadFolderRights(const std::string& path, bool withParents) override {
+    log.push_back("rights " + path + (withParents ? " and above" : ""));
+    const auto found = folderRights.find(path);
+    if (found != folderRights.end()) return found->second;
+    return {ProtectedFolder(path)};
+  }
   CopyResult CopyWithTime(const std::string& source, const std::string& destination,
                           bool usersMayWrite) override {
     log.push_back("copy " + source + " -> " + destination + (usersMayWrite ? " (users may write)" : ""));
@@ -318,6 +343,7 @@ Log DeploymentLog() {
   const std::string viewer = kViewerFolder;
   return {"lookup",
           "in use? 6 files",
+          std::string("folder ") + kUninstallerFolder,
           "wait cursor",
           "copy " + source + "Markolin.dgxpi -> C:\\Program Files\\2GIS\\Plugins\\Markolin.dgxpi",
           "folder " + viewer,
@@ -325,7 +351,7 @@ Log DeploymentLog() {
           "copy " + source + "Markolin.dll -> " + viewer + "Markolin.dll",
           "copy " + source + "Lokamir.exe -> " + viewer + "Lokamir.exe",
           "copy " + source + "point_f.png -> " + viewer + "point_f.png",
-          "copy " + source + "Uninstall.exe -> " + viewer + "Uninstall.exe",
+          "copy " + source + "Uninstall.exe -> " + kUninstallerFolder + "Uninstall.exe",
           "shortcut " + viewer + "Lokamir.exe",
           "scheme geo?",
           "registry Software\\Classes\\TarniGPS.Position",
@@ -424,7 +450,7 @@ TEST(InstallerViewerButton, NothingCopiedWithoutAShell) {
 }
 
 TEST(InstallerDeploymentPlan, ViewerFolderComesBeforeItsFirstCopyOnly) {
-  DeploymentFolders folders = MakeDeploymentFolders("D:\\", "C:\\S\\s.exe");
+  DeploymentFolders folders = MakeDeploymentFolders("D:\\", "C:\\S\\s.exe", "C:\\Program Files");
   const std::vector<DeploymentAction> plan = DeploymentPlan(folders);
   int folderActions = 0;
   bool copiedIntoViewer = false;
@@ -440,6 +466,8 @@ TEST(InstallerDeploymentPlan, ViewerFolderComesBeforeItsFirstCopyOnly) {
   }
   EXPECT_EQ(folderActions, 1);
   EXPECT_TRUE(copiedIntoViewer);
+  // The uninstaller alone goes into its own folder, made before the plan.
+  EXPECT_EQ(plan.back().destination, "C:\\Program Files\\TarniGPS\\Uninstall.exe");
 }
 
 // --- uninstall entry -------------------------------------------------------
@@ -455,13 +483,14 @@ std::string FileLine(const std::string& path, const std::string& name) {
 // the viewer it points at.
 std::vector<std::string> DeployedRecord() {
   const std::string viewer = kViewerFolder;
-  return {FileLine("C:\\Program Files\\2GIS\\Plugins\\Markolin.dgxpi", "Markolin.dgxpi"),
+  return {std::string("folder|") + kUninstallerFolder,
+          FileLine("C:\\Program Files\\2GIS\\Plugins\\Markolin.dgxpi", "Markolin.dgxpi"),
           "folder|" + viewer,
           "rewritten|" + viewer + "Tarni.bin",
           FileLine(viewer + "Markolin.dll", "Markolin.dll"),
           FileLine(viewer + "Lokamir.exe", "Lokamir.exe"),
           FileLine(viewer + "point_f.png", "point_f.png"),
-          FileLine(viewer + "Uninstall.exe", "Uninstall.exe"),
+          FileLine(kUninstallerFolder + std::string("Uninstall.exe"), "Uninstall.exe"),
           std::string("shortcut|") + kShortcut + "|" + viewer + "Lokamir.exe",
           "regkey|HKLM\\Software\\Classes\\TarniGPS.Position|",
           "regkey|HKLM\\Software\\TarniGPS|",
@@ -480,8 +509,8 @@ TEST(InstallerUninstallEntry, RegistersEverythingTheDeploymentWrote) {
   std::uint64_t bytes = 0;
   for (const char* name : {"Markolin.dgxpi", "Tarni.bin", "Markolin.dll", "Lokamir.exe", "point_f.png", "Uninstall.exe"})
     bytes += Fake::Content(name).size();
-  std::vector<EntryValue> expected =
-      UninstallEntryValues({ProductVersion(), kViewerFolder, bytes, ParseRecord(DeployedRecord()), "20240521"});
+  std::vector<EntryValue> expected = UninstallEntryValues(
+      {ProductVersion(), kViewerFolder, bytes, ParseRecord(DeployedRecord()), "20240521", kUninstallerFolder});
   ASSERT_EQ(fake.entry->size(), expected.size());
   for (const EntryValue& value : expected) EXPECT_EQ(fake.entry->at(value.name), value) << value.name;
   EXPECT_EQ(fake.entry->at(kRecordValue).list, DeployedRecord());
@@ -556,7 +585,7 @@ TEST(InstallerUninstallEntry, DeploymentThatStopsUpdatesOnlyAnExistingRecord) {
     const std::vector<std::string> record = DeployedRecord();
     EXPECT_EQ(fake.entry->at(kRecordValue).list,
               (std::vector<std::string>{"file|" + viewer + "point_f.png|2|" + std::string(64, 'd'), record[0],
-                                        record[1], record[2], record[3], record[4]}));
+                                        record[1], record[2], record[3], record[4], record[5]}));
     EXPECT_EQ(fake.entry->at("UninstallString").text, "\"earlier\"");
     EXPECT_EQ(fake.log.back(), ErrorText("Cannot create file \"" + viewer + "point_f.png\". Denied"));
     EXPECT_NE(std::find(fake.log.begin(), fake.log.end(), "write entry if present"), fake.log.end());
@@ -618,6 +647,85 @@ TEST(InstallerViewerButton, RefusedShortcutIsNamedInTheFinalMessageAndNotRecorde
   }
   EXPECT_NE(ShortcutRefusedMessage(ShortcutRefusal::OutsideProfile), ShortcutRefusedMessage(ShortcutRefusal::Link));
   EXPECT_NE(std::string::npos, ShortcutRefusedMessage(ShortcutRefusal::OutsideProfile).find("вне профиля"));
+}
+
+// --- the deployment's folders ------------------------------------------------
+
+// The uninstaller's folder under Program Files: made, or an existing one
+// taken only when an earlier deployment recorded it or no ordinary user may
+// change it; otherwise nothing at all is written and the step fails.
+TEST(InstallerUninstallerFolder, ExistingOneIsTakenOnlyWhenRecordedOrClosedToUsers) {
+  using Made = InstallerPlatform::MadeFolder;
+  const std::string folder = kUninstallerFolder;
+  FolderRights open = ProtectedFolder(folder);
+  open.allowed.push_back({SidKind::Other, kDelete});
+  FolderRights ownedByUser = ProtectedFolder(folder);
+  ownedByUser.owner = SidKind::Other;
+  const std::string refused =
+      "Программа GPS навигации не установлена: папку «C:\\Program Files\\TarniGPS» могут "
+      "изменять не только администраторы. Удалите эту папку и повторите установку.";
+  const struct {
+    const char* what;
+    Made made;
+    std::optional<FolderRights> rights;  // read when found and not recorded
+    bool recorded;
+    std::optional<std::string> refusal;
+  } rows[] = {
+      {"found, closed to users", {Made::Kind::Found}, ProtectedFolder(folder), false, std::nullopt},
+      {"found, recorded by an earlier deployment", {Made::Kind::Found}, open, true, std::nullopt},
+      {"found, users may delete it", {Made::Kind::Found}, open, false, refused},
+      {"found, owned by a user", {Made::Kind::Found}, ownedByUser, false, refused},
+      {"found, unreadable", {Made::Kind::Found}, FolderRights{folder}, false, refused},
+      {"cannot be made",
+       {Made::Kind::Failed, "Access denied."},
+       std::nullopt,
+       false,
+       "Программа GPS навигации не установлена: не удалось создать папку «C:\\Program Files\\TarniGPS». Access "
+       "denied."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fake fake;
+    Recorder recorder;
+    fake.lookups = {kInstalled};
+    fake.existingFolders[folder] = row.made;
+    if (row.rights) fake.folderRights[folder] = {*row.rights};
+    if (row.recorded) {
+      fake.entry.emplace();
+      (*fake.entry)[kRecordValue] = {
+          .name = kRecordValue, .type = EntryValue::Type::TextList, .list = {"folder|C:\\PROGRAM FILES\\TarniGPS\\"}};
+    }
+    InstallerPresenter presenter(fake, fake, {.recorder = &recorder});
+    presenter.DeployViewer();
+    ASSERT_EQ(recorder.reports.size(), 1u);
+    if (row.refusal) {
+      Log expected{"lookup", "in use? 6 files", "folder " + folder};
+      if (row.made.kind == Made::Kind::Found) expected.insert(expected.end(), {"read entry", "rights " + folder});
+      expected.push_back(ErrorText(*row.refusal));
+      EXPECT_EQ(fake.log, expected);
+      EXPECT_EQ(recorder.reports[0].result, StepResult::Failed);
+      EXPECT_EQ(recorder.reports[0].text, *row.refusal);
+      EXPECT_FALSE(fake.entry);
+      EXPECT_TRUE(fake.registry.empty());
+    } else {
+      EXPECT_EQ(recorder.reports[0].result, StepResult::Done);
+      EXPECT_NE(std::find(fake.log.begin(), fake.log.end(),
+                          "copy " + std::string(kMedium) + "ZERIrededez\\Uninstall.exe -> " + folder + "Uninstall.exe"),
+                fake.log.end());
+      EXPECT_EQ(fake.entry->at("UninstallString").text, "\"" + folder + "Uninstall.exe\"");
+    }
+  }
+}
+
+TEST(InstallerUninstallerFolder, NoProgramFilesFolderWritesNothing) {
+  Fake fake;
+  fake.lookups = {kInstalled};
+  fake.programFiles.clear();
+  InstallerPresenter presenter(fake, fake);
+  presenter.DeployViewer();
+  EXPECT_EQ(fake.log, (Log{"lookup", "in use? 6 files",
+                           ErrorText("Программа GPS навигации не установлена: не удалось создать папку.")}));
+  EXPECT_FALSE(fake.entry);
 }
 
 }  // namespace

@@ -77,10 +77,13 @@ DWORD GrantUsersReadWrite(HANDLE file);
 
 // The permissions of every folder the deployment makes, set as it is made
 // and not inherited, whichever folder the shell lives in (one outside
-// Program Files may let every user change what is made in it): full control
-// for SYSTEM and Administrators, reading and running for Users. Objects made
-// in it inherit them; the handoff file's Users grant is its own.
-inline constexpr const wchar_t* kDeployedFolderSecurity = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
+// Program Files may let every user change what is made in it): owned by
+// Administrators (an owner may always change the rights, so never the
+// account that runs the deployment, whose unelevated programs are an
+// ordinary user's), full control for SYSTEM and Administrators, reading and
+// running for Users. Objects made in it inherit them; the handoff file's
+// Users grant is its own.
+inline constexpr const wchar_t* kDeployedFolderSecurity = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
 
 // Makes the folder with kDeployedFolderSecurity. True when it was made;
 // false with the system error code otherwise (ERROR_ALREADY_EXISTS for one

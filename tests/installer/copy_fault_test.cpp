@@ -101,7 +101,7 @@ class CopyFaultTest : public InstallerTest {
     std::vector<std::wstring> names;
     for (const auto& item : ItemsIn(viewer_, L"*")) names.push_back(item.substr(viewer_.size()));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::wstring>{L"Lokamir.exe", L"Markolin.dll", L"Tarni.bin", L"Uninstall.exe", L"point_f.png"}), names)
+    EXPECT_EQ((std::vector<std::wstring>{L"Lokamir.exe", L"Markolin.dll", L"Tarni.bin", L"point_f.png"}), names)
         << "a temporary file was left behind";
   }
 

@@ -130,6 +130,45 @@ TEST_F(DeploymentTest, SecondDeploymentReplacesFilesAndShortcut) {
   EXPECT_TRUE(FileExists(Link()));
 }
 
+TEST_F(DeploymentTest, UninstallerGoesIntoItsOwnFolderUnderProgramFilesAndTheEntryNamesIt) {
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  ExpectMessage(kDeployed);
+  EXPECT_EQ(ReadWholeFile(Source(L"Uninstall.exe")), ReadWholeFile(UninstallerFolder() + L"Uninstall.exe"));
+  EXPECT_FALSE(FileExists(viewer_ + L"Uninstall.exe"));
+  tarni::win::UniqueKey key;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_64KEY, key.put()));
+  wchar_t command[MAX_PATH * 2] = L"";
+  DWORD bytes = sizeof command;
+  ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(key.get(), nullptr, L"UninstallString", RRF_RT_REG_SZ, nullptr, command, &bytes));
+  EXPECT_EQ(L"\"" + UninstallerFolder() + L"Uninstall.exe\"", std::wstring(command));
+  // The folder it made is its own: a second deployment uses it again.
+  app_.Click(kSetupGPS);
+  ExpectMessage(kDeployed);
+}
+
+TEST_F(DeploymentTest, UninstallerFolderSomeoneElseMadeIsRefusedBeforeAnythingIsWritten) {
+  // Made by someone else before the first deployment: Wine names its owner
+  // as the account that runs the programs, a user and no administrator,
+  // as Windows names a folder an unelevated program made.
+  ASSERT_TRUE(CreateDirectoryW(UninstallerFolder().c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(UninstallerFolder() + L"Uninstall.exe", "MZ someone else's program"));
+  StartInstaller();
+  app_.Click(kSetupGPS);
+  std::wstring folder = UninstallerFolder();
+  folder.pop_back();
+  ExpectMessage(L"Программа GPS навигации не установлена: папку «" + folder +
+                L"» могут изменять не только администраторы. Удалите эту папку и повторите установку.");
+  EXPECT_EQ("MZ someone else's program", ReadWholeFile(UninstallerFolder() + L"Uninstall.exe"));
+  EXPECT_FALSE(FolderExists(viewer_));
+  EXPECT_FALSE(FileExists(plugins_ + L"Markolin.dgxpi"));
+  EXPECT_FALSE(FileExists(Link()));
+  tarni::win::UniqueKey key;
+  EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_64KEY, key.put()));
+  EXPECT_NE(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\geo", 0, KEY_READ | KEY_WOW64_64KEY,
+                                         key.put()));
+}
+
 TEST_F(DeploymentTest, MissingPictureIsReportedWithItsFullPathAndEndsTheRun) {
   ASSERT_TRUE(DeleteFileW(Source(L"point_f.png").c_str()));
   StartInstaller();

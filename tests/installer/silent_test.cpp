@@ -21,8 +21,7 @@ using tarni::win::Narrow;
 using tarni::win::UniqueHandle;
 using tarni::win::UniqueKey;
 
-constexpr const wchar_t* kViewerFiles[] = {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png",
-                                            L"Uninstall.exe"};
+constexpr const wchar_t* kViewerFiles[] = {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png"};
 constexpr wchar_t kAnotherRun[] =
     L"Программа установки или удаления TarniGPS уже работает. Дождитесь её окончания и повторите попытку.";
 
@@ -180,6 +179,10 @@ TEST_F(SilentSetupTest, InstallsTheShellTwoCitiesAndTheViewerWithoutAnyWindow) {
     EXPECT_NE(0u, line.rfind("start", 0)) << line;
   const std::wstring viewer = InstalledShellFolder() + L"Plugins\\Tarni Ostrel\\";
   for (const wchar_t* name : kViewerFiles) EXPECT_TRUE(FileExists(viewer + name)) << Narrow(name);
+  // The uninstaller in its own folder under Program Files, named by the entry.
+  EXPECT_TRUE(FileExists(UninstallerFolder() + L"Uninstall.exe"));
+  EXPECT_FALSE(FileExists(viewer + L"Uninstall.exe"));
+  EXPECT_EQ(EntryText(L"UninstallString"), L"\"" + UninstallerFolder() + L"Uninstall.exe\"");
   EXPECT_TRUE(FileExists(desktop_ + L"TarniGPS.lnk"));
   // The entry deployment tools detect, with the date and size.
   EXPECT_FALSE(EntryText(L"DisplayVersion").value_or(L"").empty());

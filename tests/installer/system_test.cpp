@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Deployment.h"
+#include "FolderRights.h"
 #include "PackageRunner.h"
 #include "ShellLookup.h"
 #include "ShellStart.h"
@@ -293,13 +294,55 @@ TEST_F(InstallerSystemTest, LogFolderIsMadeNewWithPermissionsOnlyAdministratorsM
   // Not inherited; full control for SYSTEM and Administrators; Users and
   // whoever owns it (OWNER RIGHTS) read only.
   EXPECT_EQ("CreateDirectoryW " + Narrow(folder.substr(0, folder.size() - 1)) +
-                " protected S-1-5-18:0x1f01ff S-1-5-32-544:0x1f01ff S-1-5-32-545:0x1200a9 S-1-3-4:0x1200a9",
+                " owner=S-1-5-32-544 protected S-1-5-18:0x1f01ff S-1-5-32-544:0x1f01ff S-1-5-32-545:0x1200a9 "
+                "S-1-3-4:0x1200a9",
             calls[0]);
   // Another folder is made each time: an existing one is never taken.
   const std::wstring second = installer::NewLogFolder();
   EXPECT_NE(folder, second);
   RemoveDirectoryW(folder.c_str());
   RemoveDirectoryW(second.c_str());
+}
+
+// Who may change the viewer's folder is read from it and from every folder
+// above it to the root, each through a handle of its own that follows no
+// link and may only read the descriptor and attributes. (What is read back
+// cannot show Windows' answer: Wine keeps no descriptor, and names the
+// account that runs the programs, no administrator, as every folder's
+// owner, with the rights it derives from the Unix mode; the rule over what
+// Windows answers is shown natively, DeploymentFolderRights.*.)
+TEST_F(InstallerSystemTest, FolderChainIsReadThroughHandlesThatFollowNoLinkUpToTheRoot) {
+  const std::wstring viewer = scratch() + L"2GIS\\Plugins\\Tarni Ostrel";
+  MakeFolders(viewer);
+  std::vector<std::wstring> expected;
+  for (std::wstring path = viewer; path.size() > 3; path = path.substr(0, path.find_last_of(L'\\')))
+    expected.push_back(path);
+  expected.push_back(viewer.substr(0, 3));  // "C:\"
+  CallLog log;
+  ASSERT_TRUE(log.patched());
+  const std::vector<tarni::deployment::FolderRights> chain = installer::ReadFolderChain(viewer + L"\\");
+  ASSERT_EQ(expected.size(), chain.size());
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    SCOPED_TRACE(Narrow(expected[i]));
+    EXPECT_EQ(Narrow(expected[i]), chain[i].path);
+    EXPECT_TRUE(chain[i].read);
+    // READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS |
+    // FILE_FLAG_OPEN_REPARSE_POINT; closed again.
+    std::vector<std::string> calls;
+    for (const std::string& line : log.Lines())
+      if (line.rfind("CreateFileW " + Narrow(expected[i]) + " ", 0) == 0 || line == "CloseHandle #" + Narrow(expected[i]))
+        calls.push_back(line);
+    ASSERT_EQ(2u, calls.size()) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ("CreateFileW " + Narrow(expected[i]) + " access=0x20080 share=0x7 disposition=3 -> #" +
+                  Narrow(expected[i]) + " flags=0x2200000",
+              calls[0]);
+    EXPECT_EQ("CloseHandle #" + Narrow(expected[i]), calls[1]);
+  }
+  // Wine's answer, for the record.
+  for (const auto& folder : chain)
+    std::printf("%s: owner kind %d, %zu allowing entries%s\n", folder.path.c_str(), static_cast<int>(folder.owner),
+                folder.allowed.size(), folder.link ? ", a link" : "");
+  EXPECT_EQ(tarni::deployment::FirstFolderOpenToUsers(chain), 0u) << "Wine named an administrator as the owner";
 }
 
 TEST_F(InstallerSystemTest, PackageRunsInTheSystemFolderWithItsLogInTheLogFolder) {

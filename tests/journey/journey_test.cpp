@@ -160,6 +160,7 @@ class JourneyTest : public ::testing::Test {
     disc_ = drive + L"\\";
     shellFolder_ = SpecialFolder(CSIDL_PROGRAM_FILES) + L"Tarni Stand-in Shell\\";
     viewerFolder_ = shellFolder_ + L"Plugins\\Tarni Ostrel\\";
+    uninstallerFolder_ = SpecialFolder(CSIDL_PROGRAM_FILES) + L"TarniGPS\\";
   }
   void TearDown() override {
     if (HasFailure()) ui::SaveScreenshot(Environment(L"TARNI_JOURNEY_SCREENSHOT"));
@@ -195,7 +196,7 @@ class JourneyTest : public ::testing::Test {
     return tarni::win::Widen(ReadWholeFile(shellFolder_ + L"standin_shell_calls.log"));
   }
 
-  std::wstring disc_, shellFolder_, viewerFolder_;
+  std::wstring disc_, shellFolder_, viewerFolder_, uninstallerFolder_;
   InstallerApp installer_;
   HWND viewerWindow_ = nullptr;
 };
@@ -322,7 +323,8 @@ TEST_F(JourneyTest, FromTheDiscToTheMap) {
     ASSERT_TRUE(file);
   }
   const std::wstring command = EntryText(L"UninstallString");
-  ASSERT_EQ(L"\"" + viewerFolder_ + L"Uninstall.exe\"", command);
+  ASSERT_EQ(L"\"" + uninstallerFolder_ + L"Uninstall.exe\"", command);
+  EXPECT_EQ(ReadWholeFile(disc_ + L"ZERIrededez\\Uninstall.exe"), ReadWholeFile(uninstallerFolder_ + L"Uninstall.exe"));
   ui::Process uninstaller = ui::Launch(command.substr(1, command.size() - 2));
   ASSERT_TRUE(uninstaller) << "the entry's command did not start";
   for (const wchar_t* text : {L"Удалить программу TarniGPS?", L"Программа TarniGPS удалена."}) {
@@ -334,9 +336,9 @@ TEST_F(JourneyTest, FromTheDiscToTheMap) {
     ASSERT_TRUE(ui::WaitUntil([&] { return !IsWindow(box.window); }, 10000));
   }
   EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
-  EXPECT_TRUE(ui::WaitUntil([&] { return GetFileAttributesW((viewerFolder_ + L"Uninstall.exe").c_str()) ==
-                                         INVALID_FILE_ATTRIBUTES; }, 20000))
-      << "the uninstaller did not remove itself";
+  EXPECT_TRUE(ui::WaitUntil([&] { return GetFileAttributesW(uninstallerFolder_.c_str()) == INVALID_FILE_ATTRIBUTES; },
+                            20000))
+      << "the uninstaller did not remove itself and its folder";
   for (const wchar_t* file : {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png"})
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((viewerFolder_ + file).c_str())) << Narrow(file);
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((pluginFolder + L"Markolin.dgxpi").c_str()));

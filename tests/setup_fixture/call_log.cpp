@@ -166,6 +166,10 @@ BOOL WINAPI RecordCreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security)
     DWORD revision = 0;
     GetSecurityDescriptorDacl(security->lpSecurityDescriptor, &present, &dacl, &defaulted);
     GetSecurityDescriptorControl(security->lpSecurityDescriptor, &control, &revision);
+    PSID owner = nullptr;
+    BOOL ownerDefaulted = FALSE;
+    if (GetSecurityDescriptorOwner(security->lpSecurityDescriptor, &owner, &ownerDefaulted) && owner)
+      line += " owner=" + SidText(owner);
     line += (control & SE_DACL_PROTECTED) ? " protected" : " inherits";
     line += present ? AceText(dacl) : " (no list)";
   } else {

@@ -129,6 +129,8 @@ std::wstring ProgramFilesFolder() {
   return std::wstring(path) + L"\\";
 }
 
+std::wstring UninstallerFolder() { return ProgramFilesFolder() + L"TarniGPS\\"; }
+
 void DeleteUninstallEntry() {
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_64KEY, 0);
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
@@ -345,6 +347,7 @@ void InstallerTest::SetUp() {
   EndStandinShells();
   UninstallStandinProducts();
   DeleteUninstallEntry();
+  RemoveTree(UninstallerFolder());
   registration_.emplace();
 
   CopyOrFail(InstallerExe(), medium_ + L"Installer.exe");
@@ -367,6 +370,7 @@ void InstallerTest::TearDown() {
   EndStandinShells();
   UninstallStandinProducts();
   DeleteUninstallEntry();
+  RemoveTree(UninstallerFolder());
   registration_.reset();
   RemoveTree(scratch_);
   for (const std::wstring& folder : NewLogFolders()) RemoveTree(folder);

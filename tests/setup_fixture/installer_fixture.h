@@ -86,6 +86,9 @@ class UnixLink {
   std::string unixName_;
   bool made_ = false;
 };
+// Where the deployment puts the uninstaller: "<Program Files>\TarniGPS\"
+// (removed before and after each test, as the scratch folder is).
+std::wstring UninstallerFolder();
 
 // The uninstall entry that the deployment registers (HKLM, 64-bit view).
 inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TarniGPS";

@@ -42,7 +42,8 @@ constexpr wchar_t kCaption[] = L"Удаление программы TarniGPS";
 constexpr wchar_t kConfirm[] = L"Удалить программу TarniGPS?";
 constexpr wchar_t kRemoved[] = L"Программа TarniGPS удалена.";
 constexpr wchar_t kVersion[] = L"" TARNI_PROJECT_VERSION;
-constexpr const wchar_t* kCopied[] = {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png", L"Uninstall.exe"};
+// Into the viewer's folder; the uninstaller goes into its own folder.
+constexpr const wchar_t* kCopied[] = {L"Tarni.bin", L"Markolin.dll", L"Lokamir.exe", L"point_f.png"};
 
 // The viewer's window contract (viewer/include/control_ids.h).
 constexpr wchar_t kViewerClass[] = L"TfMain";
@@ -203,7 +204,7 @@ class UninstallTest : public InstallerTest {
   }
 
   std::wstring Link() const { return desktop_ + L"TarniGPS.lnk"; }
-  std::wstring Own() const { return viewer_ + L"Uninstall.exe"; }
+  std::wstring Own() const { return UninstallerFolder() + L"Uninstall.exe"; }
 
   // The deployment button, as the user clicks it; then the window is
   // closed, since a setup program holds off every removal while it runs.
@@ -251,6 +252,8 @@ class UninstallTest : public InstallerTest {
   }
 
   void ExpectAllOursGone() {
+    // The uninstaller's second stage removes it and its folder once it has ended.
+    EXPECT_TRUE(WaitUntil([&] { return !FolderExists(UninstallerFolder()); }, 20s)) << "the uninstaller's folder stayed";
     EXPECT_FALSE(FileExists(plugins_ + L"Markolin.dgxpi"));
     for (const wchar_t* name : kCopied) EXPECT_FALSE(FileExists(viewer_ + name)) << Narrow(name);
     EXPECT_FALSE(FileExists(Link()));
@@ -259,6 +262,7 @@ class UninstallTest : public InstallerTest {
   void ExpectAllOursThere() {
     EXPECT_TRUE(FileExists(plugins_ + L"Markolin.dgxpi"));
     for (const wchar_t* name : kCopied) EXPECT_TRUE(FileExists(viewer_ + name)) << Narrow(name);
+    EXPECT_TRUE(FileExists(Own()));
     EXPECT_TRUE(FileExists(Link()));
     EXPECT_TRUE(EntryExists());
   }
@@ -281,7 +285,7 @@ class UninstallTest : public InstallerTest {
 TEST_F(UninstallTest, DeploymentRegistersOneEntryInTheProgramsOwnView) {
   Deploy();
   Deploy();  // a second deployment updates the same entry
-  const std::wstring quoted = L"\"" + viewer_ + L"Uninstall.exe\"";
+  const std::wstring quoted = L"\"" + Own() + L"\"";
   const struct {
     const wchar_t* name;
     std::wstring value;
@@ -299,9 +303,12 @@ TEST_F(UninstallTest, DeploymentRegistersOneEntryInTheProgramsOwnView) {
   for (const auto& v : values) EXPECT_EQ(Narrow(v.value), Narrow(EntryValue(v.name).value_or(L"(none)"))) << Narrow(v.name);
   std::uint64_t bytes = ReadWholeFile(plugins_ + L"Markolin.dgxpi").size();
   for (const wchar_t* name : kCopied) bytes += ReadWholeFile(viewer_ + name).size();
+  bytes += ReadWholeFile(Own()).size();
   EXPECT_EQ(std::to_wstring((bytes + 1023) / 1024), EntryValue(L"EstimatedSize").value_or(L"(none)"));
-  // The uninstaller beside the viewer is the medium's.
-  EXPECT_EQ(ReadWholeFile(sourceFolder() + L"Uninstall.exe"), ReadWholeFile(viewer_ + L"Uninstall.exe"));
+  // The uninstaller in its own folder under Program Files is the medium's;
+  // none beside the viewer.
+  EXPECT_EQ(ReadWholeFile(sourceFolder() + L"Uninstall.exe"), ReadWholeFile(Own()));
+  EXPECT_FALSE(FileExists(viewer_ + L"Uninstall.exe"));
   // The x86_64 build registers in the 64-bit view only.
   EXPECT_FALSE(EntryExists(KEY_WOW64_32KEY));
 
@@ -325,11 +332,11 @@ TEST_F(UninstallTest, DeploymentRegistersOneEntryInTheProgramsOwnView) {
   // the second left it alone, and its item stays recorded.
   const std::string command = "\"" + Narrow(viewer_) + "Lokamir.exe\" \"%1\"";
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "regkey|HKLM\\Software\\Classes\\geo|" + command,
+                       "regkey|HKLM\\Software\\Classes\\geo|" + command, "folder|" + Narrow(UninstallerFolder()),
                        file(plugins_ + L"Markolin.dgxpi"), "folder|" + Narrow(viewer_),
                        "rewritten|" + Narrow(viewer_ + L"Tarni.bin"), file(viewer_ + L"Markolin.dll"),
                        file(viewer_ + L"Lokamir.exe"), file(viewer_ + L"point_f.png"),
-                       file(viewer_ + L"Uninstall.exe"),
+                       file(Own()),
                        "shortcut|" + Narrow(Link()) + "|" + Narrow(viewer_ + L"Lokamir.exe"),
                        "regkey|HKLM\\Software\\Classes\\TarniGPS.Position|", "regkey|HKLM\\Software\\TarniGPS|",
                        "regvalue|HKLM\\Software\\RegisteredApplications|TarniGPS",
@@ -349,7 +356,8 @@ TEST_F(UninstallTest, EntryCommandAsksOnceRemovesOursAndItselfAndKeepsTheRest) {
   Answer(uninstaller, kRemoved, IDOK, ui::Icon::kInformation);
   EXPECT_EQ(0u, uninstaller.WaitForExit(10000).value_or(~0u));
 
-  // The second stage removes the uninstaller and then its empty folder.
+  // The viewer's folder goes with its files; the second stage removes the
+  // uninstaller and then its empty folder.
   EXPECT_TRUE(WaitUntil([&] { return !FolderExists(viewer_); }, 20s)) << "the viewer folder stayed";
   ExpectAllOursGone();
   EXPECT_EQ("someone else's", ReadWholeFile(plugins_ + L"Другой модуль.dgxpi"));
@@ -734,7 +742,8 @@ TEST_F(ElevatedRoutinesTest, SecondStageStartsFromANewFolderOnlyAdministratorsMa
   ASSERT_EQ(3u, calls.size()) << ::testing::PrintToString(log.Lines());
   // Made new, not inherited: full control for SYSTEM and Administrators,
   // nothing for anyone else.
-  EXPECT_EQ("CreateDirectoryW " + Narrow(made[0]) + " protected S-1-5-18:0x1f01ff S-1-5-32-544:0x1f01ff", calls[0]);
+  EXPECT_EQ("CreateDirectoryW " + Narrow(made[0]) + " owner=S-1-5-32-544 protected S-1-5-18:0x1f01ff S-1-5-32-544:0x1f01ff",
+            calls[0]);
   // One handle listed, the only one the copy inherits; it works in its own
   // folder.
   EXPECT_EQ("UpdateProcThreadAttribute handle-list 1", calls[1]);
@@ -762,7 +771,7 @@ TEST_F(ElevatedRoutinesTest, DeployedFolderIsMadeWithItsOwnProtectedPermissions)
   // Not inherited from the shell's folder: full control for SYSTEM and
   // Administrators, reading and running for Users.
   EXPECT_EQ("CreateDirectoryW " + Narrow(folder) +
-                " protected S-1-5-18:0x1f01ff S-1-5-32-544:0x1f01ff S-1-5-32-545:0x1200a9",
+                " owner=S-1-5-32-544 protected S-1-5-18:0x1f01ff S-1-5-32-544:0x1f01ff S-1-5-32-545:0x1200a9",
             calls[0]);
   EXPECT_TRUE(FolderExists(folder + L"\\"));
 }

@@ -5,12 +5,16 @@
 
 namespace tarni::deployment {
 
-DeploymentFolders MakeDeploymentFolders(std::string_view installerFolder, std::string_view serverPath) {
+DeploymentFolders MakeDeploymentFolders(std::string_view installerFolder, std::string_view serverPath,
+                                        std::string_view programFiles) {
   DeploymentFolders f;
   f.source = std::string(installerFolder) + "ZERIrededez\\";
   f.shell = FolderPart(serverPath);
   f.plugins = f.shell + "Plugins\\";
   f.viewer = f.plugins + "Tarni Ostrel\\";
+  f.uninstaller = std::string(programFiles);
+  if (!f.uninstaller.empty() && f.uninstaller.back() != '\\') f.uninstaller += '\\';
+  f.uninstaller += std::string(kUninstallerFolderName) + "\\";
   return f;
 }
 
@@ -21,7 +25,7 @@ const std::array<CopyStep, 6>& CopyList() {
       {"Markolin.dll", Destination::Viewer},
       {kViewerExecutable, Destination::Viewer},
       {"point_f.png", Destination::Viewer},
-      {kUninstallerExecutable, Destination::Viewer},
+      {kUninstallerExecutable, Destination::Uninstaller},
   }};
   return steps;
 }

@@ -23,7 +23,7 @@ std::vector<EntryValue> UninstallEntryValues(const EntryFacts& facts) {
   const auto number = [](std::string name, std::uint32_t value) {
     return EntryValue{.name = std::move(name), .type = EntryValue::Type::Number, .number = value};
   };
-  const std::string uninstaller = "\"" + facts.viewerFolder + kUninstallerExecutable + "\"";
+  const std::string uninstaller = "\"" + facts.uninstallerFolder + kUninstallerExecutable + "\"";
   return {
       text("DisplayName", std::string(kProductName) + " " + facts.version),
       text(kVersionValue, facts.version),

@@ -47,8 +47,10 @@ std::vector<DeploymentAction> DeploymentPlan(const DeploymentFolders& folders) {
       plan.push_back({DeploymentAction::Kind::CreateFolder, {}, folders.viewer, false});
       viewerFolderMade = true;
     }
-    plan.push_back({DeploymentAction::Kind::Copy, folders.source + step.file,
-                    (intoViewer ? folders.viewer : folders.plugins) + step.file, step.usersMayWrite});
+    const std::string& folder = intoViewer                                                 ? folders.viewer
+                                : step.destination == deployment::Destination::Uninstaller ? folders.uninstaller
+                                                                                           : folders.plugins;
+    plan.push_back({DeploymentAction::Kind::Copy, folders.source + step.file, folder + step.file, step.usersMayWrite});
   }
   return plan;
 }
@@ -139,7 +141,7 @@ void InstallerPresenter::CancelCities() { platform_.CancelCityPass(); }
 std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolders& folders, Written& written) {
   for (const DeploymentAction& action : DeploymentPlan(folders)) {
     if (action.kind == DeploymentAction::Kind::CreateFolder) {
-      platform_.CreateFolder(action.destination);
+      platform_.MakeFolder(action.destination);
       // Removed only when empty, so recorded whether or not it was new.
       written.items.push_back({.kind = ItemKind::Folder, .path = action.destination});
       continue;
@@ -175,9 +177,10 @@ std::optional<std::string> InstallerPresenter::RegisterForRemoval(const Deployme
   const std::vector<InstalledItem> items = deployment::MergeRecords(
       earlier ? deployment::ParseRecord(*earlier) : std::vector<InstalledItem>{}, written.items);
   if (whole)
-    return platform_.WriteUninstallEntry(deployment::UninstallEntryValues({deployment::ProductVersion(), folders.viewer,
-                                                                           written.bytes, items, platform_.Today()}),
-                                         false);
+    return platform_.WriteUninstallEntry(
+        deployment::UninstallEntryValues({deployment::ProductVersion(), folders.viewer, written.bytes, items,
+                                          platform_.Today(), folders.uninstaller}),
+        false);
   // A deployment that stopped has no uninstaller of its own to name; an
   // earlier entry learns of the files it replaced, so that they are not
   // taken for someone else's.
@@ -193,10 +196,12 @@ void InstallerPresenter::DeployViewer() {
   const std::optional<std::string> serverPath = InstalledShell(kInstallShellFirstForViewerText, kDeploymentStep);
   if (!serverPath) return;
 
-  const DeploymentFolders folders = deployment::MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath);
+  const DeploymentFolders folders =
+      deployment::MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath, platform_.ProgramFilesFolder());
   if (!ReadyToDeploy(folders)) return;
   std::optional<std::string> error, entryError;
   Written written;
+  if (!UninstallerFolderReady(folders, written)) return;
   {
     // The cursor is back before any message.
     const ViewScope wait(view_, &InstallerView::ShowWaitCursor, &InstallerView::RestoreCursor);

@@ -17,12 +17,20 @@ struct DeploymentFolders {
   std::string shell;    // folder part of the shell's server path
   std::string plugins;  // shell + "Plugins\"
   std::string viewer;   // plugins + "Tarni Ostrel\"
+  // The uninstaller's own folder: programFiles + "TarniGPS\", made by the
+  // deployment with its protected permissions (or found with rights no
+  // ordinary user has), wherever the shell lives.
+  std::string uninstaller;
 };
 
-// installerFolder ends with a backslash; serverPath is the shell's executable.
-DeploymentFolders MakeDeploymentFolders(std::string_view installerFolder, std::string_view serverPath);
+// installerFolder ends with a backslash; serverPath is the shell's
+// executable; programFiles is the Program Files folder of the programs' own
+// width (the one whose registry view holds the uninstall entry), ending
+// with a backslash or not.
+DeploymentFolders MakeDeploymentFolders(std::string_view installerFolder, std::string_view serverPath,
+                                        std::string_view programFiles);
 
-enum class Destination { Plugins, Viewer };
+enum class Destination { Plugins, Viewer, Uninstaller };
 
 struct CopyStep {
   const char* file;
@@ -57,14 +65,16 @@ inline constexpr std::uint32_t kUsersFileRights = kFileGenericRead | kFileWriteD
 bool NeedsUsersGrant(std::uint32_t explicitlyAllowed);
 
 // In copying order; the viewer folder is created after the first step. The
-// uninstaller comes last, once everything it is to remove is in place.
+// uninstaller comes last, once everything it is to remove is in place, into
+// its own folder (made before any copy).
 const std::array<CopyStep, 6>& CopyList();
 
 inline constexpr const char* kShortcutName = "TarniGPS.lnk";
 inline constexpr const char* kShortcutDescription = "Программа для определения положения по GPS координатам";
 inline constexpr const char* kViewerExecutable = "Lokamir.exe";
-// The uninstaller, copied beside the viewer.
+// The uninstaller, copied into its own folder under Program Files.
 inline constexpr const char* kUninstallerExecutable = "Uninstall.exe";
+inline constexpr const char* kUninstallerFolderName = "TarniGPS";
 
 // The shortcut's file for a desktop folder as the shell names it, with one
 // backslash between; nothing when the folder is unknown (empty).

@@ -20,9 +20,9 @@ inline constexpr int kExitRestartNeeded = 3010;  // ERROR_SUCCESS_REBOOT_REQUIRE
 // A mutex in the global namespace, held by a setup program or an
 // uninstaller for its whole run, so that two of them never work on the
 // same files and uninstall entry at once (in any session of the machine).
-// Only SYSTEM and Administrators may open it.
+// Only SYSTEM and Administrators may open it; Administrators own it.
 inline constexpr const char* kRunMutexName = "Global\\TarniGPS.SetupOrRemoval";
-inline constexpr const char* kRunMutexSecurity = "D:P(A;;GA;;;SY)(A;;GA;;;BA)";
+inline constexpr const char* kRunMutexSecurity = "O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)";
 inline constexpr const char* kAnotherRunText =
     "Программа установки или удаления TarniGPS уже работает. Дождитесь её окончания и повторите попытку.";
 

@@ -39,13 +39,15 @@ struct EntryValue {
 
 // The entry after a deployment into `viewerFolder` (ending with a
 // backslash) that wrote `bytes` in its copies on the local date
-// `installDate` ("YYYYMMDD"); `items` is the whole record.
+// `installDate` ("YYYYMMDD"), with the uninstaller in `uninstallerFolder`
+// (ending with a backslash); `items` is the whole record.
 struct EntryFacts {
   std::string version;
   std::string viewerFolder;
   std::uint64_t bytes = 0;
   std::vector<InstalledItem> items;
   std::string installDate{};
+  std::string uninstallerFolder{};
 };
 std::vector<EntryValue> UninstallEntryValues(const EntryFacts& facts);
 

@@ -32,13 +32,13 @@ std::optional<std::string> InstallCommandLine(std::string_view msiexecPath, std:
 // folder (%SystemRoot%\Temp), where standard users may create items but
 // not remove or rename those of others: "TarniGPS-<stamp>-<n>", n counting
 // up from 1 until a name is free. Its permissions, set as it is made and
-// not inherited: full control for SYSTEM and Administrators, reading for
+// not inherited, owned by Administrators: full control for SYSTEM and Administrators, reading for
 // Users, and reading alone for its owner as such (OWNER RIGHTS), so that
 // no one but an administrator can put or change a file in it, whoever
 // becomes its owner.
 std::string LogFolderName(std::string_view stamp, unsigned n);
 inline constexpr const char* kLogFolderSecurity =
-    "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)(A;OICI;FRFX;;;S-1-3-4)";
+    "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)(A;OICI;FRFX;;;S-1-3-4)";
 
 // Name of a log file for one run of one package: "<package name>.<stamp>.<n>.log",
 // the stamp being the caller's text for the moment of the run (digits), n

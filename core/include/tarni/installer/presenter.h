@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tarni/deployment/folder_rights.h"
 #include "tarni/deployment/layout.h"
 #include "tarni/deployment/registration.h"
 #include "tarni/deployment/uninstall_entry.h"
@@ -50,6 +51,16 @@ inline constexpr const char* kWindowCreationFailedText = "Не удалось с
 // programs could not be written: "Не удалось добавить программу TarniGPS в
 // список установленных программ Windows." and the system's text.
 std::string UninstallEntryFailedMessage(const std::string& systemText);
+
+// The uninstaller's folder under Program Files exists and ordinary users
+// may change it (or its rights could not be read): "Программа GPS
+// навигации не установлена: папку «<folder>» могут изменять не только
+// администраторы. Удалите эту папку и повторите установку."
+std::string UninstallerFolderOpenMessage(const std::string& folder);
+// A folder the deployment needs could not be made: "Программа GPS навигации
+// не установлена: не удалось создать папку «<folder>». <system text>"
+// (without a folder when the Program Files folder itself is unknown).
+std::string FolderNotMadeMessage(const std::string& folder, const std::string& systemText);
 
 // The shell is installed but was not started (no desktop shell to start it
 // as the desktop's user): where the user finds it.
@@ -120,9 +131,22 @@ class InstallerPlatform {
   // The worker's pass over the ticked city boxes.
   virtual void StartCityPass() = 0;
   virtual void CancelCityPass() = 0;
-  // Creates the folder; an existing one stays as it is, a failure is silent
-  // (the copy into it then reports).
-  virtual void CreateFolder(const std::string& path) = 0;
+  // The Program Files folder of the programs' own width (on 64-bit Windows
+  // the 64-bit one for the x86_64 build, "Program Files (x86)" for the i686
+  // build, as their registry views are), or empty when unknown.
+  virtual std::string ProgramFilesFolder() const = 0;
+  // Makes the folder with the deployment's protected permissions (owner
+  // Administrators; SYSTEM and Administrators full control, Users read and
+  // run); an existing one stays as it is.
+  struct MadeFolder {
+    enum class Kind { Made, Found, Failed } kind = Kind::Made;
+    std::string error{};  // Failed: the system's text
+  };
+  virtual MadeFolder MakeFolder(const std::string& path) = 0;
+  // The owner and the allowing entries of the folder and, withParents, of
+  // every folder above it up to the root, the folder first; each read
+  // through a handle opened without following a link.
+  virtual std::vector<deployment::FolderRights> ReadFolderRights(const std::string& path, bool withParents) = 0;
   // Copies the file whole, with its time. With usersMayWrite, the new copy
   // lets the local Users group read and write its data (kUsersFileRights)
   // before it takes the destination's place.
@@ -210,6 +234,12 @@ class InstallerPresenter {
   // and waits while programs use the files to be replaced; false when the
   // deployment is not to go on (the step is then reported).
   bool ReadyToDeploy(const deployment::DeploymentFolders& folders);
+  struct Written;
+  // Makes the uninstaller's folder, or accepts an existing one that an
+  // earlier deployment recorded or that no ordinary user may change; false
+  // (with the message shown and the step reported) when there is none to
+  // use, before anything is written.
+  bool UninstallerFolderReady(const deployment::DeploymentFolders& folders, Written& written);
   // The step's end to the recorder.
   void Report(const char* step, StepResult result, const std::string& text, const std::string& packageLog = {});
   // What one deployment wrote.

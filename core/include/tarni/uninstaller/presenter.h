@@ -80,11 +80,11 @@ inline constexpr const char* kAndFolderSwitch = "/and-folder";
 // The second stage runs from a folder made new for it (never one that
 // exists) in the system's own temporary folder (%SystemRoot%\Temp), named
 // "<kSecondStageFolderPrefix><process id>-<n>", with permissions set as it
-// is made and not inherited: full control for SYSTEM and Administrators,
+// is made and not inherited, owned by Administrators: full control for SYSTEM and Administrators,
 // nothing for anyone else, so no other program can change the copy before
 // it starts or while it waits.
 inline constexpr const char* kSecondStageFolderPrefix = "TarniGPS-uninstall-";
-inline constexpr const char* kSecondStageFolderSecurity = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+inline constexpr const char* kSecondStageFolderSecurity = "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 // Arguments it does not know are ignored.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
