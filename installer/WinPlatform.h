@@ -19,13 +19,16 @@ class WinInstallerPlatform : public InstallerPlatform {
 
   std::string InstallerFolder() const override;
   LookupResult LookUpShell() override;
-  InstallOutcome InstallPackage(const std::string& packagePath) override;
+  std::optional<PayloadList> PayloadFiles() override;
+  DigestResult ReadDigest(const std::string& path) override;
+  InstallOutcome InstallPackage(const std::string& packagePath, const PayloadFile* listed) override;
   bool Closing() const override { return closing_(); }
   bool StartShell(const std::string& serverPath) override;
   void StartCityPass() override;
   void CancelCityPass() override;
   void CreateFolder(const std::string& path) override;
-  CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite) override;
+  CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite,
+                          const PayloadFile& listed) override;
   std::optional<std::string> SaveDesktopShortcut(const std::string& target) override;
   bool SchemeRegistered(const std::string& scheme) override;
   bool WriteRegistryKey(const deployment::RegistryWrite& write) override;

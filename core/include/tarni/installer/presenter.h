@@ -16,6 +16,7 @@
 #include "tarni/installer/deployment.h"
 #include "tarni/installer/exit_code.h"
 #include "tarni/installer/package_run.h"
+#include "tarni/installer/payload.h"
 #include "tarni/installer/select_all.h"
 #include "tarni/installer/shell_lookup.h"
 #include "tarni/message.h"
@@ -92,6 +93,14 @@ struct CopyResult {
   std::string sha256;
 };
 
+// A file's size and SHA-256 as read through one handle, or why it could
+// not be read.
+struct DigestResult {
+  std::optional<std::string> error;
+  std::uint64_t size = 0;
+  std::string sha256;
+};
+
 // What the presenter needs of the machine. Paths are UTF-8.
 class InstallerPlatform {
  public:
@@ -100,8 +109,15 @@ class InstallerPlatform {
   virtual std::string InstallerFolder() const = 0;
   // The shell location lookup, as this process may trust it.
   virtual LookupResult LookUpShell() = 0;
+  // The medium's payload list that the program carries; nothing in a plain
+  // build, not assembled into a medium.
+  virtual std::optional<PayloadList> PayloadFiles() = 0;
+  // The file's size and SHA-256, read through one handle.
+  virtual DigestResult ReadDigest(const std::string& path) = 0;
   // Runs Windows Installer on the package, waiting with the window live.
-  virtual InstallOutcome InstallPackage(const std::string& packagePath) = 0;
+  // With `listed`, the package held open is first read through its handle
+  // and not run unless it is as listed (the outcome's refusal says why).
+  virtual InstallOutcome InstallPackage(const std::string& packagePath, const PayloadFile* listed) = 0;
   // The window began closing (while a child process ran, for instance).
   virtual bool Closing() const = 0;
   // Starts the shell as the user who runs the desktop, never with the
@@ -115,9 +131,11 @@ class InstallerPlatform {
   virtual void CreateFolder(const std::string& path) = 0;
   // Copies the file whole, with its time. With usersMayWrite, the new copy
   // lets the local Users group read and write its data (kUsersFileRights)
-  // before it takes the destination's place.
-  virtual CopyResult CopyWithTime(const std::string& source, const std::string& destination,
-                                  bool usersMayWrite) = 0;
+  // before it takes the destination's place. What is read from the source's
+  // handle must be as `listed`, else the copy never takes that place (the
+  // error names the source).
+  virtual CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite,
+                                  const PayloadFile& listed) = 0;
   // Saves the desktop shortcut to the target; failures are not reported.
   // The shortcut's file when it was saved.
   virtual std::optional<std::string> SaveDesktopShortcut(const std::string& target) = 0;
@@ -151,6 +169,7 @@ struct DeploymentAction {
   std::string source;       // Copy only
   std::string destination;  // the folder, or the copy's full path
   bool usersMayWrite = false;
+  std::string payloadName{};  // Copy only: the source's name in the payload list
 };
 
 // The copy list for these folders, in order, with the viewer folder created
@@ -173,7 +192,8 @@ class InstallerPresenter {
   InstallerPresenter(InstallerView& view, InstallerPlatform& platform, PresenterOptions options = {});
 
   // The shell package that the shell button installs: at first the one in
-  // the install medium's data folder.
+  // the install medium's data folder, which must be as the payload list
+  // names it; one the administrator chose himself is his own choice.
   const std::string& ShellPackagePath() const { return shellPackagePath_; }
 
   // The select-all link: ticks or unticks all boxes, turning its caption.
@@ -200,6 +220,13 @@ class InstallerPresenter {
   // and waits while programs use the files to be replaced; false when the
   // deployment is not to go on (the step is then reported).
   bool ReadyToDeploy(const deployment::DeploymentFolders& folders);
+  // Before anything is written: the payload list is there and every file to
+  // be copied is on it and as listed (read through a handle); otherwise the
+  // step fails, naming the file and why.
+  bool PayloadMatches(const deployment::DeploymentFolders& folders);
+  // The default shell package's entry; nothing after the refusal is shown
+  // and the step failed.
+  std::optional<PayloadFile> ListedShellPackage();
   // The step's end to the recorder.
   void Report(const char* step, StepResult result, const std::string& text, const std::string& packageLog = {});
   // What one deployment wrote.
@@ -222,6 +249,8 @@ class InstallerPresenter {
   PresenterOptions options_;
   SelectAll selectAll_;
   std::string shellPackagePath_;
+  bool shellPackageChosen_ = false;
+  std::optional<PayloadList> payload_;  // as read by the last deployment's check
 };
 
 }  // namespace tarni::installer
