@@ -63,7 +63,8 @@ TEST(InstallPayloadList, DamagedOrForeignReservesHoldNoList) {
 
 TEST(InstallPayloadList, ListThatDoesNotFitOrCannotBeWrittenIsRefused) {
   PayloadList many;
-  for (int i = 0; i < 60; ++i) many.push_back(Entry("2GISData_City" + std::to_string(i) + "_с_длинным_именем.msi", "x"));
+  for (int i = 0; i < 60; ++i)
+    many.push_back(Entry("2GISData_City" + std::to_string(i) + "_с_длинным_именем.msi", "x"));
   EXPECT_EQ(PayloadReserve(many), std::nullopt);
   EXPECT_TRUE(PayloadReserve(PayloadList(many.begin(), many.begin() + 30)));
   EXPECT_EQ(PayloadReserve(PayloadList{Entry("a\nb.msi", "x")}), std::nullopt);
@@ -101,13 +102,20 @@ TEST(InstallPayloadSeal, ProgramWithoutOneReserveOrTooSmallIsLeftAsItWas) {
 
 TEST(InstallPayloadNames, PayloadIsTheShellPackageTheCityPackagesAndTheSourceFolder) {
   const std::pair<const char*, bool> rows[] = {
-      {"data\\2GISShell-3.0.2.msi", true},  {"DATA\\2gisshell-3.0.2.MSI", true},
-      {"2GISData_Omsk-1.msi", true},        {"2GISData_Kazan 2010.msi", true},
-      {"ZERIrededez\\Uninstall.exe", true}, {"zeriredEDEZ\\Markolin.dll", true},
-      {"ZERIrededez\\sub\\x.dll", false},   {"ZERIrededez\\", false},
-      {"Installer.exe", false},             {"autorun.inf", false},
-      {"STAND-IN.TXT", false},              {"data\\other.msi", false},
-      {"2GISData_Omsk.exe", false},         {"sub\\2GISData_Omsk.msi", false},
+      {"data\\2GISShell-3.0.2.msi", true},
+      {"DATA\\2gisshell-3.0.2.MSI", true},
+      {"2GISData_Omsk-1.msi", true},
+      {"2GISData_Kazan 2010.msi", true},
+      {"ZERIrededez\\Uninstall.exe", true},
+      {"zeriredEDEZ\\Markolin.dll", true},
+      {"ZERIrededez\\sub\\x.dll", false},
+      {"ZERIrededez\\", false},
+      {"Installer.exe", false},
+      {"autorun.inf", false},
+      {"STAND-IN.TXT", false},
+      {"data\\other.msi", false},
+      {"2GISData_Omsk.exe", false},
+      {"sub\\2GISData_Omsk.msi", false},
   };
   for (const auto& [name, payload] : rows) EXPECT_EQ(IsPayloadName(name), payload) << name;
 }

@@ -182,8 +182,7 @@ class Fake : public InstallerView, public InstallerPlatform {
     PayloadList list;
     std::vector<std::string> names{kPayloadShellPackage};
     for (const CopyStep& step : CopyList()) names.push_back(std::string(kPayloadSourceFolder) + step.file);
-    for (const std::string& name : names)
-      list.push_back({name, Content(name).size(), tarni::Sha256Hex(Content(name))});
+    for (const std::string& name : names) list.push_back({name, Content(name).size(), tarni::Sha256Hex(Content(name))});
     return list;
   }
 
@@ -937,22 +936,23 @@ TEST(InstallerPayload, DefaultShellPackageMustBeAsListedTheChosenOneIsTheAdminis
     Recorder run;
     InstallerPresenter presenter(fake, fake, {.recorder = &run});
     presenter.InstallShell();
-    const std::string text =
-        "Файл \"" + package + "\" изменён: он не совпадает с записанным на установочный диск.";
+    const std::string text = "Файл \"" + package + "\" изменён: он не совпадает с записанным на установочный диск.";
     EXPECT_EQ(fake.log, (Log{"lookup", "block", "refused " + package, ErrorText(text), "unblock"}));
     EXPECT_EQ(run.Lines(), std::vector<std::string>{"shell failed " + text});
   }
   for (const bool withList : {true, false}) {
     Fake fake;
     fake.lookups = {kNotInstalled};
-    if (withList) fake.payload->erase(fake.payload->begin());
-    else fake.payload.reset();
+    if (withList)
+      fake.payload->erase(fake.payload->begin());
+    else
+      fake.payload.reset();
     InstallerPresenter presenter(fake, fake);
     presenter.InstallShell();
     EXPECT_EQ(fake.log, (Log{"lookup", ErrorText(withList ? "Файл \"" + package +
-                                                               "\" не входит в установочный диск: его нет в списке "
-                                                               "файлов диска."
-                                                         : std::string(kMediumIncompleteText))}));
+                                                                "\" не входит в установочный диск: его нет в списке "
+                                                                "файлов диска."
+                                                          : std::string(kMediumIncompleteText))}));
     // The administrator's own choice in the file dialog: no list needed.
     fake.log.clear();
     fake.lookups = {kNotInstalled, kNotInstalled};

@@ -27,11 +27,11 @@ struct FakeHost : PassHost {
   // pattern -> path; the payload list names each as the pattern without its
   // star ("2GISData_Kazan*.msi": "2GISData_Kazan.msi").
   std::map<std::string, std::string> packages;
-  bool withList = true;                  // whether the program carries a list
-  std::set<std::string> unlisted;        // patterns of packages the list does not name
-  std::set<std::string> gone;            // paths of listed packages no longer there
-  std::set<std::string> changed;         // paths of packages not as listed
-  std::vector<std::string> checkedAgainst;  // the entries the installed packages were checked against
+  bool withList = true;                         // whether the program carries a list
+  std::set<std::string> unlisted;               // patterns of packages the list does not name
+  std::set<std::string> gone;                   // paths of listed packages no longer there
+  std::set<std::string> changed;                // paths of packages not as listed
+  std::vector<std::string> checkedAgainst;      // the entries the installed packages were checked against
   std::map<std::string, std::uint32_t> codes;   // path -> msiexec's exit code (default 0)
   std::vector<std::string> log;
   std::function<void(std::size_t)> duringInstall;  // what the user does meanwhile
@@ -502,19 +502,21 @@ TEST(InstallPassPayload, OnlyTheListedPackageOfACityIsRunAndARefusedOneIsNamed) 
   host.packages["2GISData_Omsk*.msi"] = "D:\\m\\2GISData_Omsk.msi";
   host.packages["2GISData_Tomsk*.msi"] = "D:\\m\\2GISData_Tomsk.msi";
   host.packages["2GISData_Astrakhan*.msi"] = "D:\\m\\2GISData_Astrakhan.msi";
-  host.unlisted = {"2GISData_Astrakhan*.msi"};  // on the medium, not on its list
-  host.gone = {"D:\\m\\2GISData_Omsk.msi"};     // listed, no longer on the medium
+  host.unlisted = {"2GISData_Astrakhan*.msi"};   // on the medium, not on its list
+  host.gone = {"D:\\m\\2GISData_Omsk.msi"};      // listed, no longer on the medium
   host.changed = {"D:\\m\\2GISData_Tomsk.msi"};  // listed, not as listed
   for (std::size_t i : {kAstrakhan, kKazan, kOmsk, kTomsk}) host.boxes.Set(i, true);
   PassControl c;
   c.Start();
   RunDueEntries(c, host);
-  const std::string omsk = "База города Омск не установлена. Файл \"2GISData_Omsk.msi\" не найден на установочном диске.";
-  const std::string tomsk = "База города Томск не установлена. Файл \"D:\\m\\2GISData_Tomsk.msi\" изменён: он не "
-                            "совпадает с записанным на установочный диск.";
+  const std::string omsk =
+      "База города Омск не установлена. Файл \"2GISData_Omsk.msi\" не найден на установочном диске.";
+  const std::string tomsk =
+      "База города Томск не установлена. Файл \"D:\\m\\2GISData_Tomsk.msi\" изменён: он не "
+      "совпадает с записанным на установочный диск.";
   EXPECT_EQ(host.log, (std::vector<std::string>{"missing Базы города Астрахань нет в каталоге",
-                                                "install D:\\m\\2GISData_Kazan.msi", "untick Казань",
-                                                "failure " + omsk, "failure " + tomsk}));
+                                                "install D:\\m\\2GISData_Kazan.msi", "untick Казань", "failure " + omsk,
+                                                "failure " + tomsk}));
   EXPECT_EQ(host.checkedAgainst, (std::vector<std::string>{"2GISData_Kazan.msi", "2GISData_Tomsk.msi"}));
   // Refused cities stay ticked and are told to the run log with their text.
   EXPECT_TRUE(host.boxes.Get(kOmsk));

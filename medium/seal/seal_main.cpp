@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("seal-medium: the payload list of %s (%zu files) is in its Installer.exe\n", argv[1], list->size());
-  for (const auto& file : *list) std::printf("  %s %llu %s\n", file.sha256.c_str(),
-                                             static_cast<unsigned long long>(file.size), file.name.c_str());
+  for (const auto& file : *list)
+    std::printf("  %s %llu %s\n", file.sha256.c_str(), static_cast<unsigned long long>(file.size), file.name.c_str());
   return 0;
 }

@@ -3,7 +3,6 @@
 // with a file changed after the sealing, a city package planted beside the
 // listed one, and a program that carries no list at all.
 #include "installer_fixture.h"
-
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
 

@@ -30,7 +30,8 @@ bool InstallerPresenter::PayloadMatches(const deployment::DeploymentFolders& fol
     if (read.error) continue;
     const PayloadVerdict verdict =
         CheckPayloadFile(FindPayloadFile(*payload_, action.payloadName), read.size, read.sha256);
-    if (verdict != PayloadVerdict::Listed) text = DeploymentRefusedMessage(PayloadRefusedMessage(action.source, verdict));
+    if (verdict != PayloadVerdict::Listed)
+      text = DeploymentRefusedMessage(PayloadRefusedMessage(action.source, verdict));
   }
   if (text.empty()) return true;
   view_.ShowMessage(text, MessageIcon::Error);
