@@ -2,6 +2,8 @@
 // their handle and compared with it.
 #include "Payload.h"
 
+#include "resource.h"
+
 #include <string_view>
 #include <vector>
 
@@ -13,13 +15,10 @@ namespace tarni::installer {
 
 namespace {
 
-// The resource's identifier (installer/resource.h: IDR_PAYLOAD_LIST).
-constexpr WORD kPayloadListResource = 100;
-
 std::optional<PayloadList> ReadOwnPayloadList() {
   // The program's own image, mapped since its start: no one can change it
   // while it runs.
-  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(kPayloadListResource), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(IDR_PAYLOAD_LIST), RT_RCDATA);
   if (!found) return std::nullopt;
   HGLOBAL loaded = LoadResource(nullptr, found);
   const void* bytes = loaded ? LockResource(loaded) : nullptr;

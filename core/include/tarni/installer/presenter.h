@@ -96,9 +96,9 @@ struct CopyResult {
 // A file's size and SHA-256 as read through one handle, or why it could
 // not be read.
 struct DigestResult {
-  std::optional<std::string> error;
+  std::optional<std::string> error{};
   std::uint64_t size = 0;
-  std::string sha256;
+  std::string sha256{};
 };
 
 // What the presenter needs of the machine. Paths are UTF-8.
