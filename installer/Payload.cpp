@@ -2,11 +2,10 @@
 // their handle and compared with it.
 #include "Payload.h"
 
-#include "resource.h"
-
 #include <string_view>
 #include <vector>
 
+#include "resource.h"
 #include "tarni/installer/deployment.h"
 #include "tarni/win/sha256.h"
 #include "tarni/win/text.h"

@@ -1,13 +1,16 @@
-// The payload list: its reserve in the program, the sealing of an
-// executable, the checks of a file and a city's package against it.
+// The payload list: its reserve read back, the checks of a file and of a
+// city's package against it, the texts of a refusal (the writer is in
+// payload_seal.cpp).
 #include "tarni/installer/payload.h"
 
+#include "installer/payload_format.h"
 #include "tarni/paths.h"
 
 namespace tarni::installer {
-namespace {
 
-constexpr std::string_view kEnd = "end";
+using namespace payload_format;
+
+namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -22,36 +25,6 @@ bool StartsWith(std::string_view text, std::string_view start) {
   return text.size() >= start.size() && SameText(text.substr(0, start.size()), start);
 }
 
-bool IsHexDigest(std::string_view text) {
-  if (text.size() != 64) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
-std::optional<std::uint64_t> Decimal(std::string_view text) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return value;
-}
-
-std::string Header(std::size_t size) { return std::string(kPayloadHeaderWords) + " " + std::to_string(size) + "\n"; }
-
-// The reserve's size as its header at the start of `bytes` states it.
-std::optional<std::size_t> HeaderSize(std::string_view bytes) {
-  const std::string words = std::string(kPayloadHeaderWords) + " ";
-  if (bytes.substr(0, words.size()) != words) return std::nullopt;
-  const std::size_t end = bytes.find('\n', words.size());
-  if (end == std::string_view::npos || end - words.size() > 6) return std::nullopt;
-  const auto size = Decimal(bytes.substr(words.size(), end - words.size()));
-  if (!size || *size <= end) return std::nullopt;
-  return static_cast<std::size_t>(*size);
-}
-
 }  // namespace
 
 bool IsPayloadName(std::string_view relative) {
@@ -61,21 +34,6 @@ bool IsPayloadName(std::string_view relative) {
   const std::string_view rest = relative.substr(slash + 1);
   return SameText(relative.substr(0, slash), "ZERIrededez") && !rest.empty() &&
          rest.find('\\') == std::string_view::npos;
-}
-
-std::optional<std::string> PayloadReserve(const std::optional<PayloadList>& list, std::size_t size) {
-  std::string reserve = Header(size);
-  if (list) {
-    for (const PayloadFile& file : *list) {
-      if (file.name.empty() || file.name.find_first_of("\r\n") != std::string::npos || !IsHexDigest(file.sha256))
-        return std::nullopt;
-      reserve += file.sha256 + " " + std::to_string(file.size) + " " + file.name + "\n";
-    }
-    reserve += std::string(kEnd) + "\n";
-  }
-  if (reserve.size() > size) return std::nullopt;
-  reserve.append(size - reserve.size(), ' ');
-  return reserve;
 }
 
 std::optional<PayloadList> ReadPayloadReserve(std::string_view reserve) {
@@ -99,29 +57,6 @@ std::optional<PayloadList> ReadPayloadReserve(std::string_view reserve) {
   }
   if (rest.find_first_not_of(' ') != std::string_view::npos) return std::nullopt;
   return list;
-}
-
-std::optional<std::string> SealExecutable(std::string& executable, const PayloadList& list) {
-  const std::string words = std::string(kPayloadHeaderWords) + " ";
-  std::optional<std::size_t> found;
-  for (std::size_t at = executable.find(words); at != std::string::npos; at = executable.find(words, at + 1)) {
-    const std::string_view candidate = std::string_view(executable).substr(at);
-    const auto size = HeaderSize(candidate);
-    if (!size || *size > candidate.size()) continue;
-    // A reserve, blank or sealed before: anything else that happens to
-    // begin with the words is left alone.
-    const std::string_view reserve = candidate.substr(0, *size);
-    if (!ReadPayloadReserve(reserve) && reserve.find_first_not_of(' ', reserve.find('\n') + 1) != std::string::npos)
-      continue;
-    if (found) return "more than one payload reserve in the program";
-    found = at;
-  }
-  if (!found) return "no payload reserve in the program (not the setup program, or a build without it)";
-  const std::size_t size = *HeaderSize(std::string_view(executable).substr(*found));
-  const std::optional<std::string> reserve = PayloadReserve(list, size);
-  if (!reserve) return "the payload list does not fit into the program's reserve of " + std::to_string(size) + " bytes";
-  executable.replace(*found, size, *reserve);
-  return std::nullopt;
 }
 
 const PayloadFile* FindPayloadFile(const PayloadList& list, std::string_view name) {
