@@ -17,11 +17,13 @@
 //          [--rounds N] [--hold SECONDS]
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "bench_common.h"
 #include "mapshell_control.h"
+#include "seal_folder.h"
 #include "tarni/win/handles.h"
 
 namespace {
@@ -95,6 +97,9 @@ int wmain(int argc, wchar_t** argv) {
   if (!CopyFileW(options.Text(L"installer").c_str(), installer.c_str(), FALSE) ||
       !CopyFileW(options.Text(L"package").c_str(), (medium + L"\\2GISData_Astrakhan.msi").c_str(), FALSE))
     Die("cannot lay out the medium");
+  // Sealed as the medium's assembly does: the installer runs only the
+  // package its payload list names.
+  if (const auto error = tarni::medium::SealMedium(std::filesystem::path(medium))) Die(*error);
   const std::wstring hold = scratch + L"\\hold";
   Uninstall();
 

@@ -21,6 +21,7 @@
 
 #include "tarni/deployment/layout.h"
 #include "tarni/installer/deployment.h"
+#include "tarni/installer/payload.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/sha256.h"
 #include "tarni/win/text.h"
@@ -214,7 +215,7 @@ static_assert(deployment::kFileGenericRead == FILE_GENERIC_READ && deployment::k
 }  // namespace
 
 DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers,
-                       setup::FileDigest* digest) {
+                       setup::FileDigest* digest, const setup::FileDigest* expected) {
   win::UniqueHandle in(
       CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!in) Fail(CannotOpenMessage, source, GetLastError());
@@ -249,7 +250,7 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
   if (!copy.file()) Fail(CannotCreateMessage, destination, copy.error());
   std::vector<char> buffer(64 * 1024);
   std::optional<win::Sha256> hash;
-  if (digest) hash.emplace();
+  if (digest || expected) hash.emplace();
   std::uint64_t size = 0;
   for (;;) {
     DWORD got = 0;
@@ -281,9 +282,12 @@ DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destinati
     SetFileInformationByHandle(copy.file(), FileBasicInfo, &to, sizeof to);
   }
   in.reset();
+  const std::string read = hash ? hash->FinishHex() : std::string();
+  if (expected && (size != expected->size || read != expected->sha256))
+    throw CopyError(PayloadRefusedMessage(win::Narrow(source), PayloadVerdict::Changed));
   const DWORD grantError = grantUsers ? GrantUsersReadWrite(copy.file()) : ERROR_SUCCESS;
   if (const DWORD error = copy.PutInPlace(folder.get(), name)) Fail(CannotCreateMessage, destination, error);
-  if (digest) *digest = {size, hash->FinishHex()};
+  if (digest) *digest = {size, read};
   return grantError;
 }
 

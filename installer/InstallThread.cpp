@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "PackageRunner.h"
+#include "Payload.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/system.h"
 #include "tarni/win/text.h"
@@ -24,23 +25,29 @@ void InstallationThread::Join() {
 
 bool InstallationThread::IsTicked(std::size_t index) { return !form_.closing() && form_.IsTicked(index); }
 
-std::optional<std::string> InstallationThread::FindPackage(const char* pattern) {
+std::optional<PayloadList> InstallationThread::Payload() { return OwnPayloadList(); }
+
+std::optional<std::string> InstallationThread::FindPackage(const std::string& name) {
   held_.reset();
   const std::wstring folder = win::ExeFolder();
   if (folder.empty()) return std::nullopt;  // never a search of the current folder
-  WIN32_FIND_DATAW found;
-  const win::UniqueFind search(FindFirstFileW((folder + win::Widen(pattern)).c_str(), &found));
-  if (!search) return std::nullopt;
-  // Chosen: held from now on, so that what Windows Installer reads is what
-  // the search found.
-  held_ = std::make_unique<HeldPackage>(folder + found.cFileName);
+  // Held from now on, so that what Windows Installer reads is what was
+  // checked; a name that is not there is no package.
+  auto package = std::make_unique<HeldPackage>(folder + win::Widen(name));
+  if (!package->held() && (package->error() == ERROR_FILE_NOT_FOUND || package->error() == ERROR_PATH_NOT_FOUND))
+    return std::nullopt;
+  held_ = std::move(package);
   return win::Narrow(held_->path());
 }
 
-InstallOutcome InstallationThread::Install(const std::string& packagePath) {
+InstallOutcome InstallationThread::Install(const std::string& packagePath, const PayloadFile& listed) {
   const std::unique_ptr<HeldPackage> package = std::move(held_);
   if (!package || win::Narrow(package->path()) != packagePath) return {};  // not the package found
   if (form_.closing()) return {ExitKind::Cancelled, {}};
+  // Read through the handle that stays open while Windows Installer runs it.
+  if (package->held())
+    if (std::optional<std::string> refusal = PayloadRefusal(package->handle(), package->path(), listed))
+      return {ExitKind::Failure, {}, std::move(refusal)};
   // When the window closes meanwhile, the wait ends and the installation
   // goes on as a process of its own.
   return InstallPackage(*package, WaitStyle{nullptr, form_.closingEvent()});

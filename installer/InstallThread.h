@@ -58,9 +58,10 @@ class InstallationThread : private PassHost {
 
  private:
   bool IsTicked(std::size_t index) override;
+  std::optional<PayloadList> Payload() override;
   // The package found is held from here until its installation has ended.
-  std::optional<std::string> FindPackage(const char* pattern) override;
-  InstallOutcome Install(const std::string& packagePath) override;
+  std::optional<std::string> FindPackage(const std::string& name) override;
+  InstallOutcome Install(const std::string& packagePath, const PayloadFile& listed) override;
   void ReportMissing(std::size_t index) override;
   void Untick(std::size_t index) override;
   void ReportFailure(std::size_t index, const std::string& message) override;

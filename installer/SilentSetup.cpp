@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "InstallThread.h"
+#include "Payload.h"
 #include "WinPlatform.h"
 #include "tarni/installer/silent_run.h"
 #include "tarni/win/handles.h"
@@ -59,8 +60,12 @@ int RunSilentSetup(const SetupOptions& options, SetupRun& run) {
   WinInstallerPlatform platform(
       nullptr, [] { return false; }, worker);
   InstallerPresenter presenter(host, platform, {.silent = true, .force = options.force, .recorder = &run});
-  // Whether the medium holds a package for the city, as the pass looks for it.
+  // Whether the medium holds a package for the city, as the pass looks for
+  // it: the one its payload list names (without a list every city then
+  // says that the medium is incomplete).
   const OnMedium onMedium = [](const InstallerCity& city) {
+    if (const std::optional<PayloadList>& payload = OwnPayloadList())
+      return ListedCityPackage(*payload, city.pattern) != nullptr;
     const std::wstring folder = win::ExeFolder();
     WIN32_FIND_DATAW found;
     return !folder.empty() && win::UniqueFind(FindFirstFileW((folder + win::Widen(city.pattern)).c_str(), &found));

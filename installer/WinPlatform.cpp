@@ -6,6 +6,7 @@
 #include "FolderRights.h"
 #include "InstallThread.h"
 #include "PackageRunner.h"
+#include "Payload.h"
 #include "ShellLookup.h"
 #include "ShellStart.h"
 #include "tarni/setup/registration.h"
@@ -23,9 +24,22 @@ std::string WinInstallerPlatform::InstallerFolder() const { return win::Narrow(w
 
 LookupResult WinInstallerPlatform::LookUpShell() { return installer::LookUpShell(); }
 
-InstallOutcome WinInstallerPlatform::InstallPackage(const std::string& packagePath) {
-  // Held from the click until Windows Installer has ended.
+std::optional<PayloadList> WinInstallerPlatform::PayloadFiles() { return OwnPayloadList(); }
+
+DigestResult WinInstallerPlatform::ReadDigest(const std::string& path) {
+  setup::FileDigest digest;
+  DWORD error = 0;
+  if (!setup::DigestOfFile(win::Widen(path), digest, error)) return {win::Narrow(win::SystemErrorText(error))};
+  return {std::nullopt, digest.size, digest.sha256};
+}
+
+InstallOutcome WinInstallerPlatform::InstallPackage(const std::string& packagePath, const PayloadFile* listed) {
+  // Held from the click until Windows Installer has ended, and read through
+  // that handle before it starts.
   const HeldPackage package(win::Widen(packagePath));
+  if (listed && package.held())
+    if (std::optional<std::string> refusal = PayloadRefusal(package.handle(), package.path(), *listed))
+      return {ExitKind::Failure, {}, std::move(refusal)};
   return installer::InstallPackage(package, WaitStyle{window_});
 }
 
@@ -57,12 +71,13 @@ std::vector<deployment::FolderRights> WinInstallerPlatform::ReadFolderRights(con
 }
 
 CopyResult WinInstallerPlatform::CopyWithTime(const std::string& source, const std::string& destination,
-                                              bool usersMayWrite) {
+                                              bool usersMayWrite, const PayloadFile& listed) {
   CopyResult result;
   try {
     setup::FileDigest written;
+    const setup::FileDigest expected{listed.size, listed.sha256};
     if (const DWORD grantError =
-            CopyFileWithTime(win::Widen(source), win::Widen(destination), usersMayWrite, &written))
+            CopyFileWithTime(win::Widen(source), win::Widen(destination), usersMayWrite, &written, &expected))
       result.grantError = win::Narrow(win::SystemErrorText(grantError));
     result.size = written.size;
     result.sha256 = written.sha256;

@@ -19,7 +19,9 @@ class WinInstallerPlatform : public InstallerPlatform {
 
   std::string InstallerFolder() const override;
   LookupResult LookUpShell() override;
-  InstallOutcome InstallPackage(const std::string& packagePath) override;
+  std::optional<PayloadList> PayloadFiles() override;
+  DigestResult ReadDigest(const std::string& path) override;
+  InstallOutcome InstallPackage(const std::string& packagePath, const PayloadFile* listed) override;
   bool Closing() const override { return closing_(); }
   bool StartShell(const std::string& serverPath) override;
   void StartCityPass() override;
@@ -27,7 +29,8 @@ class WinInstallerPlatform : public InstallerPlatform {
   std::string ProgramFilesFolder() const override;
   MadeFolder MakeFolder(const std::string& path) override;
   std::vector<deployment::FolderRights> ReadFolderRights(const std::string& path, bool withParents) override;
-  CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite) override;
+  CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite,
+                          const PayloadFile& listed) override;
   ShortcutResult SaveDesktopShortcut(const std::string& target) override;
   bool SchemeRegistered(const std::string& scheme) override;
   bool WriteRegistryKey(const deployment::RegistryWrite& write) override;

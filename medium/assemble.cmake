@@ -54,8 +54,10 @@ endfunction()
 file(REMOVE_RECURSE "${OUT}")
 file(MAKE_DIRECTORY "${OUT}/data" "${OUT}/ZERIrededez")
 
-# Our programs and files.
-put_program("${INSTALLER}" "${OUT}/Installer.exe")
+# Our programs and files. The installer is signed once its payload list is
+# in it (below).
+require_file("${INSTALLER}" "the program")
+file(COPY_FILE "${INSTALLER}" "${OUT}/Installer.exe")
 put_program("${LOKAMIR}" "${OUT}/ZERIrededez/Lokamir.exe")
 put_program("${UNINSTALLER}" "${OUT}/ZERIrededez/Uninstall.exe")
 if(NOT (SIGN_CERT AND SIGN_KEY))
@@ -102,6 +104,20 @@ require_file("${plugin}" "Markolin.dll")
 file(COPY_FILE "${plugin}" "${OUT}/ZERIrededez/Markolin.dll")
 require_file("${descriptor}" "Markolin.dgxpi")
 file(COPY_FILE "${descriptor}" "${OUT}/ZERIrededez/Markolin.dgxpi")
+
+# The payload list into Installer.exe (scripts/medium --seal runs the same
+# tool), then its signature over it.
+if(NOT EXISTS "${SEAL_TOOL}")
+  message(FATAL_ERROR "medium: the sealing tool is missing: ${SEAL_TOOL}")
+endif()
+execute_process(COMMAND "${SEAL_TOOL}" "${OUT}" RESULT_VARIABLE rc OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "medium: sealing Installer.exe failed:\n${output}")
+endif()
+message(STATUS "medium: the payload list is in Installer.exe")
+file(RENAME "${OUT}/Installer.exe" "${OUT}.Installer.exe")
+put_program("${OUT}.Installer.exe" "${OUT}/Installer.exe")
+file(REMOVE "${OUT}.Installer.exe")
 
 # The image: ISO 9660 with Joliet names (what Windows shows) and Rock Ridge.
 if(ISO)

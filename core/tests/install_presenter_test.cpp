@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -62,6 +63,10 @@ class Fake : public InstallerView, public InstallerPlatform {
   std::string programFiles = "C:\\Program Files";
   std::map<std::string, MadeFolder> existingFolders;              // a folder found (or failing) instead of made
   std::map<std::string, std::vector<FolderRights>> folderRights;  // else each folder as ProtectedFolder
+  // The payload list the program carries: the medium as made; what a file
+  // of the medium holds now where it was changed since (by full path).
+  std::optional<PayloadList> payload = MediumList();
+  std::map<std::string, std::string> changedFiles;
   std::string selectAllCaption, packageName;
   bool ticked[kInstallerCityCount] = {};
   int blocked = 0;
@@ -103,7 +108,16 @@ class Fake : public InstallerView, public InstallerPlatform {
     lookups.erase(lookups.begin());
     return r;
   }
-  InstallOutcome InstallPackage(const std::string& path) override {
+  std::optional<PayloadList> PayloadFiles() override { return payload; }
+  DigestResult ReadDigest(const std::string& path) override {
+    const std::string content = Now(path);
+    return {std::nullopt, content.size(), tarni::Sha256Hex(content)};
+  }
+  InstallOutcome InstallPackage(const std::string& path, const PayloadFile* listed) override {
+    if (listed && CheckPayloadFile(listed, Now(path).size(), tarni::Sha256Hex(Now(path))) != PayloadVerdict::Listed) {
+      log.push_back("refused " + path);
+      return {ExitKind::Failure, {}, PayloadRefusedMessage(path, PayloadVerdict::Changed)};
+    }
     log.push_back("install " + path + (blocked ? " (blocked)" : ""));
     closing = closingAfterInstall;
     return installOutcome;
@@ -127,14 +141,17 @@ class Fake : public InstallerView, public InstallerPlatform {
     if (found != folderRights.end()) return found->second;
     return {ProtectedFolder(path)};
   }
-  CopyResult CopyWithTime(const std::string& source, const std::string& destination,
-                          bool usersMayWrite) override {
+  CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite,
+                          const PayloadFile& listed) override {
     log.push_back("copy " + source + " -> " + destination + (usersMayWrite ? " (users may write)" : ""));
     CopyResult result;
     if (failingCopies.count(destination)) return {"Cannot create file \"" + destination + "\". Denied"};
+    result.size = Now(source).size();
+    result.sha256 = tarni::Sha256Hex(Now(source));
+    // As the copy's source handle reads it, before it takes the destination's place.
+    if (CheckPayloadFile(&listed, result.size, result.sha256) != PayloadVerdict::Listed)
+      return {PayloadRefusedMessage(source, PayloadVerdict::Changed)};
     if (failingGrants.count(destination)) result.grantError = "Access denied.";
-    result.size = Content(source).size();
-    result.sha256 = tarni::Sha256Hex(Content(source));
     return result;
   }
   ShortcutResult SaveDesktopShortcut(const std::string& target) override {
@@ -181,6 +198,19 @@ class Fake : public InstallerView, public InstallerPlatform {
   static std::string Content(const std::string& source) {
     const std::string name = source.substr(source.find_last_of('\\') + 1);
     return name + name + name;
+  }
+  std::string Now(const std::string& path) const {
+    const auto changed = changedFiles.find(path);
+    return changed == changedFiles.end() ? Content(path) : changed->second;
+  }
+  // The list the sealing step writes for the medium: the shell package and
+  // the deployment's sources.
+  static PayloadList MediumList() {
+    PayloadList list;
+    std::vector<std::string> names{kPayloadShellPackage};
+    for (const CopyStep& step : CopyList()) names.push_back(std::string(kPayloadSourceFolder) + step.file);
+    for (const std::string& name : names) list.push_back({name, Content(name).size(), tarni::Sha256Hex(Content(name))});
+    return list;
   }
 
   bool closing = false;
@@ -945,4 +975,135 @@ TEST(InstallerSilentRun, TakesTheThreeButtonsInOrderAndItsExitCodeTellsTheTruth)
   EXPECT_EQ(lines[0].substr(0, 11), "T\tshell\tdon");
   EXPECT_EQ(lines[1].substr(0, 15), "T\tcities\tstarte");
   EXPECT_EQ(lines[2].substr(0, 20), "T\tdeployment\tfailed\t");
+}
+
+// --- the medium's payload list ------------------------------------------------
+
+// What a deployment does before it writes anything: the lookup and the
+// check of the files (which the fake does not log).
+const Log kRefusedBeforeWriting = {"lookup"};
+
+TEST(InstallerPayload, ChangedOrUnlistedSourceWritesNothingAndIsNamed) {
+  const std::string source = std::string(kMedium) + "ZERIrededez\\";
+  struct Row {
+    const char* what;
+    std::function<void(Fake&)> arrange;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"one byte changed in the uninstaller",
+       [&](Fake& fake) { fake.changedFiles[source + "Uninstall.exe"] = "Uninstall.exeUninstall.exeUninstall.exf"; },
+       "Файл \"" + source + "Uninstall.exe\" изменён: он не совпадает с записанным на установочный диск. " +
+           "Ничего не записано."},
+      {"the plug-in replaced by one of another size",
+       [&](Fake& fake) { fake.changedFiles[source + "Markolin.dll"] = "MZ someone else's library"; },
+       "Файл \"" + source + "Markolin.dll\" изменён: он не совпадает с записанным на установочный диск. " +
+           "Ничего не записано."},
+      {"a source the list does not name",
+       [&](Fake& fake) {
+         fake.payload->erase(fake.payload->begin() + 3);  // ZERIrededez\Markolin.dll
+       },
+       "Файл \"" + source + "Markolin.dll\" не входит в установочный диск: его нет в списке файлов диска. " +
+           "Ничего не записано."},
+      {"no list at all", [](Fake& fake) { fake.payload.reset(); },
+       "Установочный диск неполон: в программе установки нет списка его файлов. Соберите диск заново."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Fake fake;
+    fake.lookups = {kInstalled};
+    Recorder run;
+    row.arrange(fake);
+    InstallerPresenter presenter(fake, fake, {.recorder = &run});
+    presenter.DeployViewer();
+    Log expected = kRefusedBeforeWriting;
+    expected.push_back(ErrorText(row.text));
+    // No folder, copy, shortcut, registration or entry; not even the question
+    // about programs using the files.
+    EXPECT_EQ(fake.log, expected);
+    EXPECT_FALSE(fake.entry);
+    EXPECT_TRUE(fake.registry.empty());
+    EXPECT_EQ(run.Lines(), std::vector<std::string>{"deployment failed " + row.text});
+  }
+}
+
+TEST(InstallerPayload, SourceChangedAfterTheCheckIsRefusedByItsCopy) {
+  // The check read the file as listed; the copy's own handle reads it
+  // changed: it never takes the destination's place and the deployment stops.
+  struct ChangingFake : Fake {
+    DigestResult ReadDigest(const std::string& path) override {
+      DigestResult read = Fake::ReadDigest(path);
+      if (path.ends_with("Lokamir.exe")) changedFiles[path] = "MZ planted between the check and the copy";
+      return read;
+    }
+  } fake;
+  fake.lookups = {kInstalled};
+  InstallerPresenter presenter(fake, fake);
+  presenter.DeployViewer();
+  const std::string viewer = std::string(kMedium) + "ZERIrededez\\Lokamir.exe";
+  ASSERT_FALSE(fake.log.empty());
+  EXPECT_EQ(fake.log.back(),
+            ErrorText("Файл \"" + viewer + "\" изменён: он не совпадает с записанным на установочный диск."));
+  EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "shortcut " + std::string(kViewerFolder) + "Lokamir.exe"), 0);
+  EXPECT_FALSE(fake.entry) << "an entry without its files";
+}
+
+TEST(InstallerPayload, SourceThatCannotBeReadIsLeftToItsCopyToReport) {
+  struct UnreadableFake : Fake {
+    DigestResult ReadDigest(const std::string& path) override {
+      if (path.ends_with("point_f.png")) return {"The system cannot find the file specified.", 0, {}};
+      return Fake::ReadDigest(path);
+    }
+  } fake;
+  fake.lookups = {kInstalled};
+  InstallerPresenter presenter(fake, fake);
+  presenter.DeployViewer();
+  EXPECT_EQ(fake.log, DeploymentLog()) << "the copy reads it as listed here";
+}
+
+TEST(InstallerPayload, DefaultShellPackageMustBeAsListedTheChosenOneIsTheAdministratorsOwn) {
+  const std::string package = std::string(kMedium) + "data\\2GISShell-3.0.2.msi";
+  {
+    Fake fake;
+    fake.lookups = {kNotInstalled};
+    fake.changedFiles[package] = "a package that runs its own actions as SYSTEM";
+    Recorder run;
+    InstallerPresenter presenter(fake, fake, {.recorder = &run});
+    presenter.InstallShell();
+    const std::string text = "Файл \"" + package + "\" изменён: он не совпадает с записанным на установочный диск.";
+    EXPECT_EQ(fake.log, (Log{"lookup", "block", "refused " + package, ErrorText(text), "unblock"}));
+    EXPECT_EQ(run.Lines(), std::vector<std::string>{"shell failed " + text});
+  }
+  for (const bool withList : {true, false}) {
+    Fake fake;
+    fake.lookups = {kNotInstalled};
+    if (withList)
+      fake.payload->erase(fake.payload->begin());
+    else
+      fake.payload.reset();
+    InstallerPresenter presenter(fake, fake);
+    presenter.InstallShell();
+    EXPECT_EQ(fake.log, (Log{"lookup", ErrorText(withList ? "Файл \"" + package +
+                                                                "\" не входит в установочный диск: его нет в списке "
+                                                                "файлов диска."
+                                                          : std::string(kMediumIncompleteText))}));
+    // The administrator's own choice in the file dialog: no list needed.
+    fake.log.clear();
+    fake.lookups = {kNotInstalled, kNotInstalled};
+    presenter.ChooseShellPackage("E:\\other\\Shell 4.msi");
+    presenter.InstallShell();
+    EXPECT_EQ(fake.log[2], "install E:\\other\\Shell 4.msi (blocked)");
+  }
+}
+
+TEST(InstallerPayload, BasesButtonSaysTheMediumIsIncompleteWithoutAList) {
+  Fake fake;
+  fake.lookups = {kInstalled};
+  fake.ticked[5] = true;
+  fake.payload.reset();
+  Recorder run;
+  InstallerPresenter presenter(fake, fake, {.recorder = &run});
+  presenter.InstallCities();
+  EXPECT_EQ(fake.log, (Log{"lookup", ErrorText(kMediumIncompleteText)}));
+  EXPECT_EQ(run.Lines(), std::vector<std::string>{"cities failed " + std::string(kMediumIncompleteText)});
 }

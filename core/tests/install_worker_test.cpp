@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -23,19 +24,36 @@ constexpr std::size_t kOmsk = 14, kAstrakhan = 0, kTomsk = 18, kKazan = 5;
 // Records every step of a pass; packages and exit codes come from tables.
 struct FakeHost : PassHost {
   TickedBoxes boxes;
-  std::map<std::string, std::string> packages;  // pattern -> path
+  // pattern -> path; the payload list names each as the pattern without its
+  // star ("2GISData_Kazan*.msi": "2GISData_Kazan.msi").
+  std::map<std::string, std::string> packages;
+  bool withList = true;                         // whether the program carries a list
+  std::set<std::string> unlisted;               // patterns of packages the list does not name
+  std::set<std::string> gone;                   // paths of listed packages no longer there
+  std::set<std::string> changed;                // paths of packages not as listed
+  std::vector<std::string> checkedAgainst;      // the entries the installed packages were checked against
   std::map<std::string, std::uint32_t> codes;   // path -> msiexec's exit code (default 0)
   std::vector<std::string> log;
   std::function<void(std::size_t)> duringInstall;  // what the user does meanwhile
   std::atomic<int> messages{0};
 
   bool IsTicked(std::size_t i) override { return boxes.Get(i); }
-  std::optional<std::string> FindPackage(const char* pattern) override {
-    auto it = packages.find(pattern);
-    if (it == packages.end()) return std::nullopt;
-    return it->second;
+  static std::string ListedName(std::string pattern) { return pattern.erase(pattern.find('*'), 1); }
+  std::optional<PayloadList> Payload() override {
+    if (!withList) return std::nullopt;
+    PayloadList list;
+    for (const auto& [pattern, path] : packages)
+      if (!unlisted.count(pattern)) list.push_back({ListedName(pattern), 1, std::string(64, 'a')});
+    return list;
   }
-  InstallOutcome Install(const std::string& path) override {
+  std::optional<std::string> FindPackage(const std::string& name) override {
+    for (const auto& [pattern, path] : packages)
+      if (ListedName(pattern) == name && !gone.count(path)) return path;
+    return std::nullopt;
+  }
+  InstallOutcome Install(const std::string& path, const PayloadFile& listed) override {
+    checkedAgainst.push_back(listed.name);
+    if (changed.count(path)) return {ExitKind::Failure, {}, PayloadRefusedMessage(path, PayloadVerdict::Changed)};
     log.push_back("install " + path);
     if (duringInstall) duringInstall(log.size());
     InstallOutcome out;
@@ -259,11 +277,12 @@ TEST(InstallWorker, RestartIsSaidWhenCancelStopsThePass) {
 
 TEST(InstallWorker, AnErrorEscapingAnEntryIsReportedAndThePassGoesOn) {
   struct ThrowingHost : FakeHost {
-    std::optional<std::string> FindPackage(const char* pattern) override {
-      if (std::string(pattern) == "2GISData_Kazan*.msi") throw std::runtime_error("search failed");
-      return FakeHost::FindPackage(pattern);
+    std::optional<std::string> FindPackage(const std::string& name) override {
+      if (name == "2GISData_Kazan.msi") throw std::runtime_error("search failed");
+      return FakeHost::FindPackage(name);
     }
   } host;
+  host.packages["2GISData_Kazan*.msi"] = "K.msi";  // listed: the search is made
   host.packages["2GISData_Omsk*.msi"] = "O.msi";
   host.boxes.Set(kKazan, true);
   host.boxes.Set(kOmsk, true);
@@ -406,11 +425,12 @@ TEST(InstallSteps, AStepThatCannotBePostedReturnsAtOnce) {
 
 TEST(InstallPass, EveryTickedEntryTellsHowItEndedWithItsRun) {
   struct ThrowingHost : FakeHost {
-    std::optional<std::string> FindPackage(const char* pattern) override {
-      if (std::string(pattern) == "2GISData_Ufa*.msi") throw std::runtime_error("search failed");
-      return FakeHost::FindPackage(pattern);
+    std::optional<std::string> FindPackage(const std::string& name) override {
+      if (name == "2GISData_Ufa.msi") throw std::runtime_error("search failed");
+      return FakeHost::FindPackage(name);
     }
   } host;
+  host.packages["2GISData_Ufa*.msi"] = "U.msi";  // listed: the search is made
   host.packages["2GISData_Kazan*.msi"] = "K.msi";
   host.packages["2GISData_Omsk*.msi"] = "O.msi";
   host.packages["2GISData_Tomsk*.msi"] = "T.msi";
@@ -469,6 +489,54 @@ TEST(InstallPassControl, WaitingForThePassEndsWithItAndTellsWhetherItWasLeftUnfi
   while (control.EntryDue()) control.TakeEntry();
   EXPECT_EQ(control.state(), WorkerState::InPass);
   EXPECT_FALSE(control.PassUnfinished());
+}
+
+}  // namespace
+
+namespace {
+
+// The city pass against the medium's payload list.
+TEST(InstallPassPayload, OnlyTheListedPackageOfACityIsRunAndARefusedOneIsNamed) {
+  FakeHost host;
+  host.packages["2GISData_Kazan*.msi"] = "D:\\m\\2GISData_Kazan.msi";
+  host.packages["2GISData_Omsk*.msi"] = "D:\\m\\2GISData_Omsk.msi";
+  host.packages["2GISData_Tomsk*.msi"] = "D:\\m\\2GISData_Tomsk.msi";
+  host.packages["2GISData_Astrakhan*.msi"] = "D:\\m\\2GISData_Astrakhan.msi";
+  host.unlisted = {"2GISData_Astrakhan*.msi"};   // on the medium, not on its list
+  host.gone = {"D:\\m\\2GISData_Omsk.msi"};      // listed, no longer on the medium
+  host.changed = {"D:\\m\\2GISData_Tomsk.msi"};  // listed, not as listed
+  for (std::size_t i : {kAstrakhan, kKazan, kOmsk, kTomsk}) host.boxes.Set(i, true);
+  PassControl c;
+  c.Start();
+  RunDueEntries(c, host);
+  const std::string omsk =
+      "База города Омск не установлена. Файл \"2GISData_Omsk.msi\" не найден на установочном диске.";
+  const std::string tomsk =
+      "База города Томск не установлена. Файл \"D:\\m\\2GISData_Tomsk.msi\" изменён: он не "
+      "совпадает с записанным на установочный диск.";
+  EXPECT_EQ(host.log, (std::vector<std::string>{"missing Базы города Астрахань нет в каталоге",
+                                                "install D:\\m\\2GISData_Kazan.msi", "untick Казань", "failure " + omsk,
+                                                "failure " + tomsk}));
+  EXPECT_EQ(host.checkedAgainst, (std::vector<std::string>{"2GISData_Kazan.msi", "2GISData_Tomsk.msi"}));
+  // Refused cities stay ticked and are told to the run log with their text.
+  EXPECT_TRUE(host.boxes.Get(kOmsk));
+  EXPECT_TRUE(host.boxes.Get(kTomsk));
+  ASSERT_EQ(host.ended.size(), 4u);
+  EXPECT_EQ(host.ended[2].outcome, EntryOutcome::Failed);
+  EXPECT_EQ(host.ended[2].error, omsk);
+  EXPECT_EQ(host.ended[3].error, tomsk);
+}
+
+TEST(InstallPassPayload, WithoutAListNoCityIsInstalledAndEachSaysTheMediumIsIncomplete) {
+  FakeHost host;
+  host.withList = false;
+  host.packages["2GISData_Kazan*.msi"] = "K.msi";
+  host.boxes.Set(kKazan, true);
+  PassControl c;
+  c.Start();
+  RunDueEntries(c, host);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"failure База города Казань не установлена. " +
+                                                std::string(kMediumIncompleteText)}));
 }
 
 }  // namespace

@@ -64,9 +64,12 @@ class HeldFolder {
 // does not stop the copy; its system error code is returned (0 when it was
 // made or not asked for).
 //
-// With `digest`, it is given the digest of the bytes the copy holds.
+// With `digest`, it is given the digest of the bytes the copy holds. With
+// `expected`, the bytes read from the source's handle must be those (the
+// medium's payload list): otherwise the copy never takes the destination's
+// place and a CopyError says that the source is changed.
 DWORD CopyFileWithTime(const std::wstring& source, const std::wstring& destination, bool grantUsers = false,
-                       setup::FileDigest* digest = nullptr);
+                       setup::FileDigest* digest = nullptr, const setup::FileDigest* expected = nullptr);
 
 // Lets the local Users group read and write the data of the open file
 // (kUsersFileRights, and nothing more), keeping its inherited entries;

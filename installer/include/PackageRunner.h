@@ -32,6 +32,8 @@ class HeldPackage {
   explicit HeldPackage(std::wstring path);
   const std::wstring& path() const { return path_; }
   bool held() const { return static_cast<bool>(file_); }
+  // The open package, for reading it before it is run.
+  HANDLE handle() const { return file_.get(); }
   // Why it could not be opened (0 when held).
   DWORD error() const { return error_; }
 

@@ -147,7 +147,7 @@ TEST_F(CityPassTest, PackagePathLongerThan255CharactersIsNotCut) {
   EXPECT_TRUE(ProductInstalled(kNovosibirskProduct));
 }
 
-TEST_F(CityPassTest, FailingPackageAndMatchingFolderAreReportedAndStayTicked) {
+TEST_F(CityPassTest, FailingPackageIsReportedAndStaysTickedAndAMatchingFolderIsNoPackage) {
   PutPackage(L"failing.msi", L"2GISData_Perm.msi");
   MakeFolders(medium() + L"2GISData_Tomsk_dir.msi");
   StartInstaller();
@@ -163,19 +163,17 @@ TEST_F(CityPassTest, FailingPackageAndMatchingFolderAreReportedAndStayTicked) {
   EXPECT_TRUE(LogNames("Tarni stand-in failing package"));
   ASSERT_TRUE(PressOk(box->window));
 
-  // The folder goes to Windows Installer like a package, which fails on it.
+  // The folder is no file of the medium's payload list: the city has no
+  // package, and nothing goes to Windows Installer.
   box = app_.WaitMessageBox(30s);
   ASSERT_TRUE(box);
-  const std::string first = Narrow(FirstLine(box->text));
-  EXPECT_EQ(0u, first.rfind("Не удалось установить базу города Томск (код ", 0)) << first;
-  EXPECT_EQ(std::string::npos, first.find("(код 0)")) << first;
-  EXPECT_TRUE(MessageNamesLog(box->text, Logs())) << Narrow(box->text);
+  EXPECT_EQ(Narrow(Missing(kTomsk)), Narrow(box->text));
   ASSERT_TRUE(PressOk(box->window));
 
   EXPECT_TRUE(app_.NoMessageBoxFor(1s));
   EXPECT_TRUE(Ticked(kPerm));
-  EXPECT_TRUE(Ticked(kTomsk));
-  EXPECT_EQ(2u, Logs().size());
+  EXPECT_FALSE(Ticked(kTomsk));  // a missing base's box is unticked, as ever
+  EXPECT_EQ(1u, Logs().size());
 }
 
 TEST_F(CityPassTest, CancelledPackageStaysTickedWithoutAMessage) {

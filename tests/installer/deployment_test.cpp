@@ -122,6 +122,11 @@ TEST_F(DeploymentTest, SecondDeploymentReplacesFilesAndShortcut) {
   ASSERT_TRUE(WriteWholeFile(Source(L"Markolin.dll"), "MZ a newer plug-in library"));
   ASSERT_TRUE(WriteWholeFile(Source(L"Markolin.dgxpi"), "[Plugin]\r\nName=Markolin\r\nVersion=2\r\n"));
   ASSERT_TRUE(WriteWholeFile(viewer_ + L"Tarni.bin", std::string(16, '\x7f')));  // the viewer's own write
+  // A medium with newer parts is a medium sealed anew: the program that
+  // carries the earlier list would refuse them.
+  app_.Close();
+  ASSERT_TRUE(app_.WaitExit(10s));
+  StartInstaller();
   app_.Click(kSetupGPS);
   ExpectMessage(kDeployed);
   EXPECT_EQ("MZ a newer plug-in library", ReadWholeFile(viewer_ + L"Markolin.dll"));

@@ -121,6 +121,7 @@ class SilentSetupTest : public InstallerTest {
     options.arguments = arguments;
     options.workingFolder = scratch();
     options.environment = ProgramEnvironment(std::move(extra));
+    if (sealMedium_) SealMedium();
     others_.push_back(ui::Launch(medium() + L"Installer.exe", options));
     EXPECT_TRUE(others_.back()) << "could not start the installer: " << ui::LastLaunchError();
     return others_.back();

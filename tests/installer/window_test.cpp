@@ -80,6 +80,7 @@ TEST_F(InstallerWindowTest, AWindowThatCannotBeMadeEndsTheProgramWithTheErrorBox
   options.workingFolder = scratch();
   // The last button of the window: everything before it was made.
   options.environment = {{L"TARNI_REFUSE_CONTROL", std::to_wstring(kSetupGPS)}};
+  SealMedium();
   tarni::uidriver::Process installer = tarni::uidriver::Launch(medium() + L"Installer.exe", options);
   ASSERT_TRUE(installer);
 

@@ -4,6 +4,9 @@
 #   - layout of the folder and of the ISO image (Joliet names, volume label),
 #     autorun.inf, Tarni.bin at the documented default position, the
 #     stand-ins labelled as such;
+#   - the payload list sealed into the installer: the names, sizes and
+#     SHA-256 of the medium's shell package, city packages and ZERIrededez\
+#     files, read from the program's bytes by payload_list.py;
 #   - release programs (the installer, the viewer and the uninstaller):
 #     stripped, their symbols in <name>.debug beside the build, needing
 #     Windows' own DLLs only (the import table and the delay-load
@@ -82,9 +85,26 @@ handoff_default() {
   [ "$(od -An -tx1 -v "$DISC/ZERIrededez/Tarni.bin" | tr -s ' \n' ' ')" \
     = " 00 00 00 00 00 c0 42 40 00 00 00 00 00 e0 4b 40 " ]
 }
+PAYLOAD_LIST="$(dirname "$0")/payload_list.py"
+# The installer differs from the build's in its payload reserve only.
 programs_are_the_builds() {
-  cmp "$INSTALLER" "$DISC/Installer.exe" && cmp "$LOKAMIR" "$DISC/ZERIrededez/Lokamir.exe" &&
+  python3 "$PAYLOAD_LIST" blank "$DISC/Installer.exe" "$SCRATCH/unsealed.exe" &&
+  cmp "$INSTALLER" "$SCRATCH/unsealed.exe" && cmp "$LOKAMIR" "$DISC/ZERIrededez/Lokamir.exe" &&
   cmp "$UNINSTALLER" "$DISC/ZERIrededez/Uninstall.exe"
+}
+# What the list should say of a medium's folder: every payload file, its
+# SHA-256, size and name (backslashes), sorted by name.
+payload_of() {  # payload_of <folder>
+  (cd "$1" && for file in data/2GISShell-3.0.2.msi 2GISData_*.msi ZERIrededez/*; do
+     [ -f "$file" ] || continue
+     printf '%s %s %s\n' "$(sha256sum <"$file" | cut -d' ' -f1)" "$(stat -c %s "$file")" "${file//\//\\}"
+   done) | LC_ALL=C sort -k3
+}
+payload_list_is_the_mediums() {  # payload_list_is_the_mediums [folder]
+  local folder="${1:-$DISC}"
+  diff <(payload_of "$folder") <(python3 "$PAYLOAD_LIST" list "$folder/Installer.exe") || return 1
+  # Each of the seven files of this medium, and nothing else.
+  [ "$(python3 "$PAYLOAD_LIST" list "$folder/Installer.exe" | wc -l)" -ge 7 ]
 }
 standins_labelled() {
   grep -q "STAND-IN" "$DISC/ZERIrededez/Markolin.dgxpi" &&
@@ -196,6 +216,7 @@ check "the ISO image's volume label is TARNIGPS" iso_volume_label
 check "autorun.inf offers Installer.exe" autorun
 check "Tarni.bin holds the default position" handoff_default
 check "the medium carries this build's programs" programs_are_the_builds
+check "the installer's payload list names the medium's files as they are" payload_list_is_the_mediums
 check "the stand-ins say what they are" standins_labelled
 check "the stand-in plug-in exports nothing" plugin_exports_nothing
 check "the programs are stripped, their symbols beside the build" stripped_with_symbols_beside
@@ -232,6 +253,8 @@ verified() {
     grep -q "Signature verification: ok" "$SCRATCH/verify.log" || { cat "$SCRATCH/verify.log"; return 1; }
   done
 }
+# Sealed first, signed over it.
+signed_installer_is_sealed() { payload_list_is_the_mediums "$SCRATCH/signed"; }
 refused_against_another_certificate() {
   ! osslsigncode verify -CAfile "$SCRATCH/other.crt" -in "$SCRATCH/signed/Installer.exe" >/dev/null 2>&1
 }
@@ -241,6 +264,7 @@ unsigned_says_so() {
 }
 check "a medium assembles with a certificate" signed_medium
 check "both programs verify against the certificate" verified
+check "the signed installer carries the payload list" signed_installer_is_sealed
 check "the signature is refused against another certificate" refused_against_another_certificate
 check "an unsigned assembly says so" unsigned_says_so
 
@@ -258,7 +282,8 @@ publisher_parts() {
   [ -f "$out/2GISData_Tomsk-2010.msi" ] && [ ! -e "$out/2GISData_Novosibirsk.msi" ] &&
   [ ! -e "$out/STAND-IN.TXT" ] && cmp "$parts/Markolin.dll" "$out/ZERIrededez/Markolin.dll" &&
   cmp "$parts/Markolin.dgxpi" "$out/ZERIrededez/Markolin.dgxpi" &&
-  ! grep -q "STAND-IN" "$SCRATCH/published.log"
+  ! grep -q "STAND-IN" "$SCRATCH/published.log" &&
+  diff <(payload_of "$out") <(python3 "$PAYLOAD_LIST" list "$out/Installer.exe")
 }
 missing_part_stops() {
   mkdir -p "$SCRATCH/incomplete"

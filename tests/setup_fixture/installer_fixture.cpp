@@ -8,7 +8,10 @@
 #include <atomic>
 #include <thread>
 
+#include <filesystem>
+
 #include "build_path.h"
+#include "seal_folder.h"
 #include "file_tree.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/text.h"
@@ -426,8 +429,15 @@ std::vector<std::pair<std::wstring, std::wstring>> InstallerTest::ProgramEnviron
   return environment;
 }
 
+void InstallerTest::SealMedium() const {
+  const std::optional<std::string> error = tarni::medium::SealMedium(std::filesystem::path(medium_));
+  ASSERT_FALSE(error) << *error;
+}
+
 void InstallerTest::StartInstaller(std::vector<std::pair<std::wstring, std::wstring>> environment,
                                    const std::wstring& arguments) {
+  if (sealMedium_) SealMedium();
+  if (HasFatalFailure()) return;
   // Started from outside the medium, so that a package named without its
   // folder is not found by chance in the working folder.
   ASSERT_TRUE(app_.Start(medium_ + L"Installer.exe", scratch_, ProgramEnvironment(std::move(environment)), arguments))

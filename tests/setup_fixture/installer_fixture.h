@@ -198,6 +198,11 @@ class InstallerTest : public ::testing::Test {
   // Registers the fake shell (quoted path) as installed.
   std::wstring RegisterFakeShell();
 
+  // Writes the medium's payload list into its Installer.exe, with the
+  // same code as the medium's assembly and scripts/medium --seal
+  // (medium/seal): what the medium holds now is what the program trusts.
+  // StartInstaller does it first unless sealMedium_ is false.
+  void SealMedium() const;
   // Starts the program from the medium; extra environment as for InstallerApp.
   void StartInstaller(std::vector<std::pair<std::wstring, std::wstring>> environment = {},
                       const std::wstring& arguments = {});
@@ -217,6 +222,7 @@ class InstallerTest : public ::testing::Test {
   InstallerApp app_;
   std::optional<ShellClassRegistration> registration_;
   std::wstring holdFile_;  // set by tests that hold a package open
+  bool sealMedium_ = true;  // false: the program is started as built, without a list
 
  private:
   std::wstring scratch_;

@@ -50,7 +50,8 @@ std::vector<DeploymentAction> DeploymentPlan(const DeploymentFolders& folders) {
     const std::string& folder = intoViewer                                                 ? folders.viewer
                                 : step.destination == deployment::Destination::Uninstaller ? folders.uninstaller
                                                                                            : folders.plugins;
-    plan.push_back({DeploymentAction::Kind::Copy, folders.source + step.file, folder + step.file, step.usersMayWrite});
+    plan.push_back({DeploymentAction::Kind::Copy, folders.source + step.file, folder + step.file, step.usersMayWrite,
+                    std::string(kPayloadSourceFolder) + step.file});
   }
   return plan;
 }
@@ -70,6 +71,7 @@ void InstallerPresenter::SelectAllCities() {
 void InstallerPresenter::ChooseShellPackage(const std::string& path) {
   view_.SetShellPackageName(FileNamePart(path));
   shellPackagePath_ = path;
+  shellPackageChosen_ = true;
 }
 
 void InstallerPresenter::Report(const char* step, StepResult result, const std::string& text,
@@ -103,8 +105,14 @@ void InstallerPresenter::InstallShell() {
     return Report(kShellStep, StepResult::Done, kShellAlreadyInstalledText);
   }
 
+  std::optional<PayloadFile> listed;
+  if (!shellPackageChosen_ && !(listed = ListedShellPackage())) return;
   const ViewScope block(view_, &InstallerView::BlockInput, &InstallerView::UnblockInput);
-  const InstallOutcome installed = platform_.InstallPackage(shellPackagePath_);
+  const InstallOutcome installed = platform_.InstallPackage(shellPackagePath_, listed ? &*listed : nullptr);
+  if (installed.refusal) {
+    view_.ShowMessage(*installed.refusal, MessageIcon::Error);
+    return Report(kShellStep, StepResult::Failed, *installed.refusal);
+  }
   const std::string& log = installed.lastRun.logPath;
   if (platform_.Closing()) return Report(kShellStep, StepResult::Cancelled, kShellCancelledText, log);
   if (installed.kind == ExitKind::Failure) {
@@ -131,6 +139,10 @@ void InstallerPresenter::InstallShell() {
 void InstallerPresenter::InstallCities() {
   if (!InstalledShell(kInstallShellFirstText, kCitiesStep)) return;
   if (!view_.AnyCityTicked()) return view_.ShowMessage(kNoCityTickedText, MessageIcon::None);
+  if (!platform_.PayloadFiles()) {
+    view_.ShowMessage(kMediumIncompleteText, MessageIcon::Error);
+    return Report(kCitiesStep, StepResult::Failed, kMediumIncompleteText);
+  }
   // Each city reports for itself as the pass reaches it.
   Report(kCitiesStep, StepResult::Started, kCityPassStartedText);
   platform_.StartCityPass();
@@ -146,7 +158,12 @@ std::optional<std::string> InstallerPresenter::CopyViewer(const DeploymentFolder
       written.items.push_back({.kind = ItemKind::Folder, .path = action.destination});
       continue;
     }
-    CopyResult copied = platform_.CopyWithTime(action.source, action.destination, action.usersMayWrite);
+    // One that was not listed at the check (and was not there then) matches
+    // no content: its copy reports it missing, or refuses it.
+    const PayloadFile unlisted{action.payloadName, 0, {}};
+    const PayloadFile* listed = payload_ ? FindPayloadFile(*payload_, action.payloadName) : nullptr;
+    CopyResult copied =
+        platform_.CopyWithTime(action.source, action.destination, action.usersMayWrite, listed ? *listed : unlisted);
     if (copied.error) return copied.error;
     written.bytes += copied.size;
     if (action.usersMayWrite)
@@ -198,7 +215,7 @@ void InstallerPresenter::DeployViewer() {
 
   const DeploymentFolders folders =
       deployment::MakeDeploymentFolders(platform_.InstallerFolder(), *serverPath, platform_.ProgramFilesFolder());
-  if (!ReadyToDeploy(folders)) return;
+  if (!PayloadMatches(folders) || !ReadyToDeploy(folders)) return;
   std::optional<std::string> error, entryError;
   Written written;
   if (!UninstallerFolderReady(folders, written)) return;

@@ -98,15 +98,30 @@ void RunReportingErrors(const std::function<void()>& step, const std::function<v
 
 namespace {
 
-EntryOutcome InstallEntry(PassHost& host, std::size_t index, RunOutcome& run) {
+// A ticked city that is not installed because of the payload list.
+EntryOutcome Refused(PassHost& host, EntryReport& report, std::string text) {
+  host.ReportFailure(report.index, text);
+  report.error = std::move(text);
+  return EntryOutcome::Failed;
+}
+
+EntryOutcome InstallEntry(PassHost& host, EntryReport& report) {
+  const std::size_t index = report.index;
   const InstallerCity& city = InstallerCities().at(index);
-  const std::optional<std::string> package = host.FindPackage(city.pattern);
-  if (!package) {
+  const std::optional<PayloadList> payload = host.Payload();
+  if (!payload) return Refused(host, report, CityRefusedMessage(city.caption, kMediumIncompleteText));
+  const PayloadFile* listed = ListedCityPackage(*payload, city.pattern);
+  if (!listed) {
     host.ReportMissing(index);
     return EntryOutcome::Missing;
   }
-  const InstallOutcome outcome = host.Install(*package);
-  run = outcome.lastRun;
+  const std::optional<std::string> package = host.FindPackage(listed->name);
+  if (!package)
+    return Refused(host, report,
+                   CityRefusedMessage(city.caption, PayloadRefusedMessage(listed->name, PayloadVerdict::Missing)));
+  const InstallOutcome outcome = host.Install(*package, *listed);
+  if (outcome.refusal) return Refused(host, report, CityRefusedMessage(city.caption, *outcome.refusal));
+  report.run = outcome.lastRun;
   switch (outcome.kind) {
     case ExitKind::Cancelled:
       return EntryOutcome::Cancelled;
@@ -124,7 +139,7 @@ EntryOutcome InstallEntry(PassHost& host, std::size_t index, RunOutcome& run) {
 EntryOutcome ProcessEntry(PassHost& host, std::size_t index) {
   if (!host.IsTicked(index)) return EntryOutcome::NotTicked;
   EntryReport report{.index = index};
-  report.outcome = InstallEntry(host, index, report.run);
+  report.outcome = InstallEntry(host, report);
   host.EntryEnded(report);
   return report.outcome;
 }

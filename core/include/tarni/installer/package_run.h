@@ -70,6 +70,9 @@ struct RunOutcome {
 struct InstallOutcome {
   ExitKind kind = ExitKind::Failure;
   RunOutcome lastRun;
+  // Not run at all: the package is not the one the medium's payload list
+  // names (the text says which file and why).
+  std::optional<std::string> refusal{};
 };
 
 inline constexpr const char* kRestartNeededText = "Для завершения установки необходимо перезагрузить Windows";

@@ -17,6 +17,7 @@
 #include "tarni/installer/deployment.h"
 #include "tarni/installer/exit_code.h"
 #include "tarni/installer/package_run.h"
+#include "tarni/installer/payload.h"
 #include "tarni/installer/select_all.h"
 #include "tarni/installer/shell_lookup.h"
 #include "tarni/message.h"
@@ -113,6 +114,14 @@ struct ShortcutResult {
   std::optional<ShortcutRefusal> refused;
 };
 
+// A file's size and SHA-256 as read through one handle, or why it could
+// not be read.
+struct DigestResult {
+  std::optional<std::string> error{};
+  std::uint64_t size = 0;
+  std::string sha256{};
+};
+
 // What the presenter needs of the machine. Paths are UTF-8.
 class InstallerPlatform {
  public:
@@ -121,8 +130,15 @@ class InstallerPlatform {
   virtual std::string InstallerFolder() const = 0;
   // The shell location lookup, as this process may trust it.
   virtual LookupResult LookUpShell() = 0;
+  // The medium's payload list that the program carries; nothing in a plain
+  // build, not assembled into a medium.
+  virtual std::optional<PayloadList> PayloadFiles() = 0;
+  // The file's size and SHA-256, read through one handle.
+  virtual DigestResult ReadDigest(const std::string& path) = 0;
   // Runs Windows Installer on the package, waiting with the window live.
-  virtual InstallOutcome InstallPackage(const std::string& packagePath) = 0;
+  // With `listed`, the package held open is first read through its handle
+  // and not run unless it is as listed (the outcome's refusal says why).
+  virtual InstallOutcome InstallPackage(const std::string& packagePath, const PayloadFile* listed) = 0;
   // The window began closing (while a child process ran, for instance).
   virtual bool Closing() const = 0;
   // Starts the shell as the user who runs the desktop, never with the
@@ -149,9 +165,11 @@ class InstallerPlatform {
   virtual std::vector<deployment::FolderRights> ReadFolderRights(const std::string& path, bool withParents) = 0;
   // Copies the file whole, with its time. With usersMayWrite, the new copy
   // lets the local Users group read and write its data (kUsersFileRights)
-  // before it takes the destination's place.
-  virtual CopyResult CopyWithTime(const std::string& source, const std::string& destination,
-                                  bool usersMayWrite) = 0;
+  // before it takes the destination's place. What is read from the source's
+  // handle must be as `listed`, else the copy never takes that place (the
+  // error names the source).
+  virtual CopyResult CopyWithTime(const std::string& source, const std::string& destination, bool usersMayWrite,
+                                  const PayloadFile& listed) = 0;
   // Saves the desktop shortcut to the target in the user's own desktop
   // folder: its file when it was saved, or why the folder was refused.
   virtual ShortcutResult SaveDesktopShortcut(const std::string& target) = 0;
@@ -185,6 +203,7 @@ struct DeploymentAction {
   std::string source;       // Copy only
   std::string destination;  // the folder, or the copy's full path
   bool usersMayWrite = false;
+  std::string payloadName{};  // Copy only: the source's name in the payload list
 };
 
 // The copy list for these folders, in order, with the viewer folder created
@@ -207,7 +226,8 @@ class InstallerPresenter {
   InstallerPresenter(InstallerView& view, InstallerPlatform& platform, PresenterOptions options = {});
 
   // The shell package that the shell button installs: at first the one in
-  // the install medium's data folder.
+  // the install medium's data folder, which must be as the payload list
+  // names it; one the administrator chose himself is his own choice.
   const std::string& ShellPackagePath() const { return shellPackagePath_; }
 
   // The select-all link: ticks or unticks all boxes, turning its caption.
@@ -240,6 +260,13 @@ class InstallerPresenter {
   // (with the message shown and the step reported) when there is none to
   // use, before anything is written.
   bool UninstallerFolderReady(const deployment::DeploymentFolders& folders, Written& written);
+  // Before anything is written: the payload list is there and every file to
+  // be copied is on it and as listed (read through a handle); otherwise the
+  // step fails, naming the file and why.
+  bool PayloadMatches(const deployment::DeploymentFolders& folders);
+  // The default shell package's entry; nothing after the refusal is shown
+  // and the step failed.
+  std::optional<PayloadFile> ListedShellPackage();
   // The step's end to the recorder.
   void Report(const char* step, StepResult result, const std::string& text, const std::string& packageLog = {});
   // What one deployment wrote.
@@ -263,6 +290,8 @@ class InstallerPresenter {
   PresenterOptions options_;
   SelectAll selectAll_;
   std::string shellPackagePath_;
+  bool shellPackageChosen_ = false;
+  std::optional<PayloadList> payload_;  // as read by the last deployment's check
 };
 
 }  // namespace tarni::installer

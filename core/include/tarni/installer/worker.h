@@ -13,6 +13,7 @@
 
 #include "tarni/installer/city_list.h"
 #include "tarni/installer/package_run.h"
+#include "tarni/installer/payload.h"
 
 namespace tarni::installer {
 
@@ -95,9 +96,14 @@ class PassHost {
  public:
   virtual ~PassHost() = default;
   virtual bool IsTicked(std::size_t index) = 0;
-  // Full path of the first item in the installer folder matching the pattern.
-  virtual std::optional<std::string> FindPackage(const char* pattern) = 0;
-  virtual InstallOutcome Install(const std::string& packagePath) = 0;
+  // The medium's payload list the program carries; nothing in a plain build.
+  virtual std::optional<PayloadList> Payload() = 0;
+  // Full path of the installer folder's item with this name, held from now
+  // on; nothing when there is none.
+  virtual std::optional<std::string> FindPackage(const std::string& name) = 0;
+  // Installs the package found, once what its held handle reads is as
+  // `listed` (else not run: the outcome's refusal says why).
+  virtual InstallOutcome Install(const std::string& packagePath, const PayloadFile& listed) = 0;
   virtual void ReportMissing(std::size_t index) = 0;  // message, then untick
   virtual void Untick(std::size_t index) = 0;
   virtual void ReportFailure(std::size_t index, const std::string& message) = 0;  // box stays ticked
@@ -117,8 +123,11 @@ class PassHost {
 // tell it with.
 void RunReportingErrors(const std::function<void()>& step, const std::function<void(const std::string&)>& report);
 
-// One entry of a pass: skip an unticked box; report a missing package; else
-// install it. An installed package (also one that needs a restart) unticks
+// One entry of a pass: skip an unticked box; report a missing package (none
+// on the payload list matches the city's pattern: a package the list does
+// not name is never run); fail a city whose listed package is missing or
+// not as listed, naming the city and the file, or when there is no list;
+// else install it. An installed package (also one that needs a restart) unticks
 // the box; a cancelled one leaves it ticked without a word; a failed one is
 // reported and leaves it ticked for the next pass. A ticked entry's end is
 // told to EntryEnded.

@@ -1,0 +1,27 @@
+// The medium's payload list that Installer.exe carries (a resource that the
+// sealing step fills, tarni/installer/payload.h), and a file's digest read
+// through the handle the caller then uses.
+#pragma once
+#include <windows.h>
+
+#include <optional>
+
+#include "tarni/installer/payload.h"
+#include "tarni/setup/file_digest.h"
+
+namespace tarni::installer {
+
+// The list in this program's own resource, read once; nothing in a plain
+// build (or in a program without the resource, such as a test).
+const std::optional<PayloadList>& OwnPayloadList();
+
+// The size and SHA-256 of everything the handle reads from the file's
+// start; false with the system's error code when it cannot be read.
+bool DigestThroughHandle(HANDLE file, setup::FileDigest& digest, DWORD& error);
+
+// Reads the open file through its handle and compares it with `listed`:
+// nothing when it is as listed, else the text that says which file and why
+// (or why it could not be read).
+std::optional<std::string> PayloadRefusal(HANDLE file, const std::wstring& path, const PayloadFile& listed);
+
+}  // namespace tarni::installer
