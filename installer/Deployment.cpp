@@ -24,6 +24,7 @@
 #include "tarni/installer/payload.h"
 #include "tarni/win/handles.h"
 #include "tarni/win/sha256.h"
+#include "tarni/win/system.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
@@ -43,25 +44,6 @@ bool ToDosPrecision(const FILETIME& utc, FILETIME& out) {
   FILETIME roundedLocal;
   return FileTimeToLocalFileTime(&utc, &local) && FileTimeToDosDateTime(&local, &date, &time) &&
          DosDateTimeToFileTime(date, time, &roundedLocal) && LocalFileTimeToFileTime(&roundedLocal, &out);
-}
-
-// The path the system gives the open item, without the "\\?\" that it puts
-// in front; empty when it cannot say.
-std::wstring FinalPath(HANDLE item) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(item, path.data(), static_cast<DWORD>(path.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(n + 1);
-  }
-  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
-  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
-  return path;
 }
 
 void DropTrailingSeparators(std::wstring& path) {
@@ -136,7 +118,7 @@ HeldFolder::HeldFolder(std::wstring folder) {
     handle_.reset();
     return;
   }
-  finalPath_ = FinalPath(handle_.get());
+  finalPath_ = win::FinalPathOf(handle_.get());
   // A link itself, or a folder reached through one on the way (its name is
   // then another than the one asked for): not written into.
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || finalPath_.empty() ||
@@ -365,7 +347,7 @@ std::wstring ProfileFolder() {
                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!profile) return {};
-  std::wstring path = FinalPath(profile.get());
+  std::wstring path = win::FinalPathOf(profile.get());
   DropTrailingSeparators(path);
   return path;
 }

@@ -3,11 +3,9 @@
 #include "Payload.h"
 
 #include <string_view>
-#include <vector>
 
 #include "resource.h"
 #include "tarni/installer/deployment.h"
-#include "tarni/win/sha256.h"
 #include "tarni/win/text.h"
 
 namespace tarni::installer {
@@ -32,33 +30,10 @@ const std::optional<PayloadList>& OwnPayloadList() {
   return list;
 }
 
-bool DigestThroughHandle(HANDLE file, setup::FileDigest& digest, DWORD& error) {
-  LARGE_INTEGER start{};
-  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
-    error = GetLastError();
-    return false;
-  }
-  std::vector<char> buffer(64 * 1024);
-  win::Sha256 hash;
-  std::uint64_t size = 0;
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-      error = GetLastError();
-      return false;
-    }
-    if (got == 0) break;
-    hash.Update(buffer.data(), got);
-    size += got;
-  }
-  digest = {size, hash.FinishHex()};
-  return true;
-}
-
 std::optional<std::string> PayloadRefusal(HANDLE file, const std::wstring& path, const PayloadFile& listed) {
   setup::FileDigest digest;
   DWORD error = 0;
-  if (!DigestThroughHandle(file, digest, error))
+  if (!setup::DigestOfOpenFile(file, digest, error))
     return CannotReadMessage(win::Narrow(path), win::Narrow(win::SystemErrorText(error)));
   if (CheckPayloadFile(&listed, digest.size, digest.sha256) == PayloadVerdict::Listed) return std::nullopt;
   return PayloadRefusedMessage(win::Narrow(path), PayloadVerdict::Changed);

@@ -29,25 +29,6 @@ int Box(const std::string& text, UINT type) {
 
 std::string ErrorText(DWORD error) { return win::Narrow(win::SystemErrorText(error)); }
 
-// The path the system gives the open item, without the "\\?\" that it puts
-// in front; empty when it cannot say.
-std::wstring FinalPath(HANDLE item) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetFinalPathNameByHandleW(item, path.data(), static_cast<DWORD>(path.size()),
-                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(n + 1);
-  }
-  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
-  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
-  return path;
-}
-
 // The recorded path with its short (8.3) parts written out, as the system
 // names an open item; as it is when the system cannot say.
 std::wstring LongForm(const std::wstring& path) {
@@ -70,7 +51,7 @@ bool IsRecordedItem(HANDLE item, std::wstring recorded, bool folder) {
   if ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(info.ReparseTag)) return false;
   if (folder != ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) return false;
   while (recorded.size() > 3 && recorded.back() == L'\\') recorded.pop_back();
-  std::wstring final = FinalPath(item);
+  std::wstring final = win::FinalPathOf(item);
   while (final.size() > 3 && final.back() == L'\\') final.pop_back();
   if (final.empty()) return false;
   const auto same = [&](const std::wstring& path) {

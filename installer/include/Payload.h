@@ -1,6 +1,6 @@
 // The medium's payload list that Installer.exe carries (a resource that the
-// sealing step fills, tarni/installer/payload.h), and a file's digest read
-// through the handle the caller then uses.
+// sealing step fills, tarni/installer/payload.h), and a file compared with
+// it through the handle the caller then uses.
 #pragma once
 #include <windows.h>
 
@@ -14,10 +14,6 @@ namespace tarni::installer {
 // The list in this program's own resource, read once; nothing in a plain
 // build (or in a program without the resource, such as a test).
 const std::optional<PayloadList>& OwnPayloadList();
-
-// The size and SHA-256 of everything the handle reads from the file's
-// start; false with the system's error code when it cannot be read.
-bool DigestThroughHandle(HANDLE file, setup::FileDigest& digest, DWORD& error);
 
 // Reads the open file through its handle and compares it with `listed`:
 // nothing when it is as listed, else the text that says which file and why

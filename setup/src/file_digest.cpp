@@ -15,12 +15,21 @@ bool DigestOfFile(const std::wstring& path, FileDigest& digest, DWORD& error) {
     error = GetLastError();
     return false;
   }
+  return DigestOfOpenFile(file.get(), digest, error);
+}
+
+bool DigestOfOpenFile(HANDLE file, FileDigest& digest, DWORD& error) {
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
+    error = GetLastError();
+    return false;
+  }
   std::vector<char> buffer(64 * 1024);
   win::Sha256 hash;
   std::uint64_t size = 0;
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+    if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
       error = GetLastError();
       return false;
     }

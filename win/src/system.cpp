@@ -101,6 +101,20 @@ HMODULE LoadSystemLibrary(const char* name) {
   return LoadLibraryExW(path.c_str(), nullptr, systemSearchOnly ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
+std::wstring FinalPathOf(HANDLE item) {
+  // The call answers the length without its null when the text fits, and
+  // the size it needs with its null when it does not.
+  auto path = FillGrowing([&](wchar_t* buffer, std::size_t capacity) -> std::size_t {
+    const DWORD n =
+        GetFinalPathNameByHandleW(item, buffer, static_cast<DWORD>(capacity), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    return n == 0 ? 0 : n < capacity ? n + 1 : n;
+  });
+  if (!path) return {};
+  if (path->rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path->substr(8);
+  if (path->rfind(L"\\\\?\\", 0) == 0) return path->substr(4);
+  return *path;
+}
+
 void RestrictDllSearchToSystem() {
   // SetDefaultDllDirectories is looked up: systems without the update that
   // brought it still get the current folder taken out of the search, and

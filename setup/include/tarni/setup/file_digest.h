@@ -18,5 +18,8 @@ struct FileDigest {
 // (nobody writes it meanwhile); false with the system error code when it
 // cannot be opened or read.
 bool DigestOfFile(const std::wstring& path, FileDigest& digest, DWORD& error);
+// The same through a handle already open for reading, from the file's first
+// byte (the handle's position is moved).
+bool DigestOfOpenFile(HANDLE file, FileDigest& digest, DWORD& error);
 
 }  // namespace tarni::setup

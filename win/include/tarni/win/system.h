@@ -61,6 +61,11 @@ std::wstring WindowsFolder();
 LSTATUS ReadRegistryText(HKEY key, const wchar_t* subKey, const wchar_t* name, DWORD flags, std::wstring& text,
                          bool whole = false);
 
+// The path the system gives an open file or folder (GetFinalPathNameByHandleW,
+// normalised, with its drive letter), without the "\\?\" it puts in front
+// ("\\?\UNC\server\share" as "\\server\share"); empty when it cannot say.
+std::wstring FinalPathOf(HANDLE item);
+
 // For a program started from a medium, a download or the temporary-files
 // folder, with administrator rights: DLLs are loaded from the system folder
 // only, never from beside the executable or the current folder. Where
