@@ -112,3 +112,12 @@ tarni_map_disc() {
   WINEPREFIX="$prefix" wineserver -w >/dev/null 2>&1
   echo "${drive^^}:"
 }
+
+# Wine links the profile's Desktop to the Unix home folder; on Windows it is
+# a folder of its own (the setup saves no shortcut through a link, and the
+# uninstaller leaves alone one it reaches only through a link).
+#   tarni_own_desktop <prefix>
+tarni_own_desktop() {
+  local desktop="$1/drive_c/users/${USER:-$(id -un)}/Desktop"
+  if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
+}

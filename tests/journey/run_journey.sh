@@ -36,11 +36,7 @@ mkdir -p "$WORK"
 echo "journey: a fresh prefix $PREFIX with $ISO as a CD-ROM"
 drive="$(tarni_map_disc "$RUN" "$PREFIX" "$ISO" "$WORK/disc")" || { echo "journey: the disc could not be mapped" >&2; exit 1; }
 echo "journey: the medium is drive $drive"
-# Wine links the profile's Desktop to the Unix home folder; on Windows it is
-# a folder of its own, and the uninstaller leaves alone a shortcut it
-# reaches only through a link.
-desktop="$PREFIX/drive_c/users/${USER:-$(id -un)}/Desktop"
-if [ -L "$desktop" ]; then rm "$desktop" && mkdir "$desktop"; fi
+tarni_own_desktop "$PREFIX"
 
 TARNI_JOURNEY_DRIVE="$drive" TARNI_JOURNEY_SCREENSHOT="Z:${SHOT//\//\\}" "$RUN" "$TEST_EXE"
 rc=$?
